@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds everything in Release with warnings on and runs every test;
+# then runs the concurrency and hostile-input tests again under AddressSanitizer/UBSan and ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+BUILD_DIR=${BUILD_DIR:-build}
+
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
+cmake --build "$BUILD_DIR" -j"$jobs"
+# The editor-free tests need no display; the host tests bring their own HOME.
+ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$jobs"
+
+if [ "${ORVANEL_SKIP_SANITIZERS:-0}" != "1" ]; then
+  half=$(( jobs > 1 ? jobs / 2 : 1 ))
+  sanitized() {
+    local dir=$1 flags=$2 pattern=$3
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANEL_SANITIZE="$flags" -DORVANEL_BUILD_BENCH=OFF >/dev/null
+    cmake --build "$dir" -j"$half" --target all >/dev/null
+    ctest --test-dir "$dir" --output-on-failure -R "$pattern"
+  }
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+  sanitized "$BUILD_DIR-asan" "address,undefined" "Hostile|Concurrency" &
+  asan=$!
+  sanitized "$BUILD_DIR-tsan" "thread" "Concurrency" &
+  tsan=$!
+  status=0
+  wait $asan || status=1
+  wait $tsan || status=1
+  exit $status
+fi
