@@ -136,8 +136,8 @@ private:
     struct TargetTable
     {
         std::vector<TargetHandle> handles;
-        std::atomic<std::uint64_t> activeBits { 0 };
-        std::atomic<std::uint64_t> assignedBits { 0 };
+        mutable std::atomic<std::uint64_t> activeBits { 0 };    // the lists, rewritten by each rebuild
+        mutable std::atomic<std::uint64_t> assignedBits { 0 };
     };
 
     struct SourceParameters
