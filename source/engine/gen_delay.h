@@ -36,8 +36,41 @@ public:
             readIndex = 0;
     }
 
-    double readInterpolated(double d) const;
-    double readSample(double d) const;
+    // Reads d samples back, linearly interpolated. Before this sample's write the shortest
+    // delay is one sample, after it zero (the value just written).
+    double readInterpolated(double d) const
+    {
+        const double m = (readIndex != writeIndex) ? 1.0 : 0.0;
+        const double q = clampDelay(d, m);
+        const double r = static_cast<double>(length + readIndex) - q;
+        const long i = toIndex(r);
+        const double fr = r - static_cast<double>(i);
+        const double a = buffer[i & mask];
+        const double b = buffer[(i + 1) & mask];
+        return a + fr * (b - a);
+    }
+
+    // The sample written d samples earlier (d - 0.5 keeps the truncation off the boundary).
+    double readSample(double d) const
+    {
+        const double m = (readIndex != writeIndex) ? 1.0 : 0.0;
+        const double q = clampDelay(d - 0.5, m);
+        const double r = static_cast<double>(length + readIndex) - q;
+        return buffer[toIndex(r) & mask];
+    }
+
+    double clampDelay(double d, double m) const
+    {
+        const double hi = static_cast<double>(maxLength);
+        return d < m ? m : (d > hi ? hi : d);
+    }
+
+    // Truncation of a read position; a position that is not a number reads index 0 instead of
+    // being converted with undefined behaviour (every index is masked into the line anyway).
+    static long toIndex(double r)
+    {
+        return (r >= 0.0 && r < 4.0e18) ? static_cast<long>(r) : 0;
+    }
 
     double* buffer = nullptr;
     long length = 0;

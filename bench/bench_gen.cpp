@@ -1,0 +1,135 @@
+// Speed of the DSP graph at 48 kHz in 512-sample blocks with every stage working:
+// feedback with cross-feed, both grain stages, driven colour stage, random panning, ducking,
+// and all four limiters pulling the level down.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/gen_exported.h"
+
+namespace {
+
+namespace gx = gen_exported;
+
+constexpr double kRate = 48000.0;
+constexpr long kBlock = 512;
+
+void setBusyParameters(gx::CommonState* s)
+{
+    // High-pass 80 Hz and low-pass 9 kHz in the converted form the parameter bridge sends.
+    const double pi = 3.1415927410125732, r2 = 1.4142135623730951;
+    const double K = std::tan(80.0 * pi / kRate);
+    const double Dh = 1.0 + r2 * K + K * K;
+    const double L = 1.0 / std::tan(9000.0 * pi / kRate);
+    const double El = 1.0 + r2 * L + L * L;
+    const double values[][2] = {
+        {gx::kA0, 1.0 / Dh},
+        {gx::kA1, -2.0 / Dh},
+        {gx::kA2, 1.0 / Dh},
+        {gx::kB1, 2.0 * (K * K - 1.0) / Dh},
+        {gx::kB2, (1.0 - r2 * K + K * K) / Dh},
+        {gx::kC0, 1.0 / El},
+        {gx::kC1, 2.0 / El},
+        {gx::kC2, 1.0 / El},
+        {gx::kD1, 2.0 * (1.0 - L * L) / El},
+        {gx::kD2, (1.0 - r2 * L + L * L) / El},
+        {gx::kCeiling, -24.0},
+        {gx::kColor, 0.3},
+        {gx::kCross, 0.6},
+        {gx::kDel1, 0.25 * kRate},
+        {gx::kDel2, 0.4 * kRate},
+        {gx::kDelaymod, 0.5},
+        {gx::kDrywet, 0.6},
+        {gx::kDuckgate, 0.0},
+        {gx::kExplin, 1.0},
+        {gx::kFbkdamp, 1.0e6},
+        {gx::kFeedback, 0.8},
+        {gx::kFreq, 1200.0},
+        {gx::kGateatten, 0.3},
+        {gx::kGatefbk, 0.5},
+        {gx::kGlide, 0.3},
+        {gx::kGrainfreq, 8.0},
+        {gx::kGrainfreq1, 12.0},
+        {gx::kIngain, 2.0},
+        {gx::kInmult, 12.0},
+        {gx::kLimit, 0.5},
+        {gx::kOutgain, 0.9},
+        {gx::kOutmult, 1.5},
+        {gx::kPanfreq, 3.0},
+        {gx::kPrefilter, 0.7},
+        {gx::kRandfact, 0.5},
+        {gx::kRelease, 4410.0},
+        {gx::kScrubfreq, 0.7},
+        {gx::kStereomode, 1.0},
+        {gx::kThresh, 0.2},
+    };
+    for (const auto& v : values)
+        gx::setparameter(s, static_cast<long>(v[0]), v[1], nullptr);
+}
+
+void BM_GenProcess(benchmark::State& state)
+{
+    gx::CommonState* s = gx::create(kRate, kBlock);
+    setBusyParameters(s);
+
+    // Stereo white noise, one second, fed in a loop.
+    std::vector<double> inL(static_cast<std::size_t>(kRate)), inR(inL.size());
+    std::uint64_t x = 0x1234567887654321ull;
+    auto rnd = [&x] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return static_cast<double>(x >> 11) * (1.0 / 9007199254740992.0) * 2.0 - 1.0;
+    };
+    for (std::size_t i = 0; i < inL.size(); ++i) {
+        inL[i] = 0.8 * rnd();
+        inR[i] = 0.8 * rnd();
+    }
+    std::vector<std::vector<double>> outs(gx::kNumOutputs, std::vector<double>(kBlock));
+    double* outPtrs[gx::kNumOutputs];
+    for (int k = 0; k < gx::kNumOutputs; ++k)
+        outPtrs[k] = outs[static_cast<std::size_t>(k)].data();
+
+    // Two seconds to let the smoothers settle and the feedback build up.
+    std::size_t pos = 0;
+    auto runBlock = [&] {
+        double* ins[2] = {inL.data() + pos, inR.data() + pos};
+        gx::process(s, ins, outPtrs, kBlock);
+        pos += kBlock;
+        if (pos + kBlock > inL.size())
+            pos = 0;
+    };
+    for (int b = 0; b < 2 * 48000 / kBlock; ++b)
+        runBlock();
+
+    long limiting[4] = {0, 0, 0, 0};
+    long blocks = 0;
+    for (auto _ : state) {
+        runBlock();
+        benchmark::DoNotOptimize(outPtrs[0][kBlock - 1]);
+        const gx::Probe p = gx::inspect(s).probe;
+        limiting[0] += p.gainFb1 < 1.0;
+        limiting[1] += p.gainFb2 < 1.0;
+        limiting[2] += p.gainLow < 1.0;
+        limiting[3] += p.gainHigh < 1.0;
+        ++blocks;
+    }
+
+    const double samples = static_cast<double>(state.iterations()) * kBlock;
+    state.SetItemsProcessed(static_cast<std::int64_t>(samples));
+    state.counters["realtime_factor"] =
+        benchmark::Counter(samples / kRate, benchmark::Counter::kIsRate);
+    state.counters["ns_per_sample"] =
+        benchmark::Counter(samples * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Share of blocks whose last sample was being limited, per limiter (all should be near 1).
+    const char* names[4] = {"limiting_fb1", "limiting_fb2", "limiting_low", "limiting_high"};
+    for (int k = 0; k < 4; ++k)
+        state.counters[names[k]] = static_cast<double>(limiting[k]) / static_cast<double>(blocks > 0 ? blocks : 1);
+    gx::destroy(s);
+}
+
+BENCHMARK(BM_GenProcess)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+} // namespace
