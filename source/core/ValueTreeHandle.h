@@ -1,0 +1,149 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "engine/GenHandler.h"
+#include "modulation/LFOProcessor.h"
+
+//==============================================================================
+// The parameter bridge of one plug-in instance: owns the parameter tree, the undo manager and the
+// modulation engine, listens to the 37 effect parameters and turns every change into DSP parameters
+// (setParameterGen, the one road from a parameter to the DSP).
+//
+// Threads:
+// - setParameterGen / parameterChanged run at once on the caller's thread: host automation, the audio
+//   thread (MIDI pitch, every modulation tick) or the message thread. They allocate nothing, take no
+//   lock and reach the DSP state only through GenHandler::StateUse, so a preparation on another
+//   thread may swap the state at any time.
+// - refreshParameters() may be called from any thread, the audio thread included: it only raises a
+//   flag. A message-thread timer owned by the bridge sees the flag and re-sends every parameter but
+//   "Delay". Requests made before the timer fires are served by one re-send.
+class ValueTreeHandler : public juce::AudioProcessorValueTreeState::Listener,
+                         private juce::Timer
+{
+public:
+    ValueTreeHandler (juce::AudioProcessor& processor,
+                      std::unique_ptr<GenHandler>& genHandler,
+                      juce::Optional<juce::AudioPlayHead::PositionInfo>& lastPositionInfo);
+    ~ValueTreeHandler() override;
+
+    ValueTreeHandler (const ValueTreeHandler&) = delete;
+    ValueTreeHandler& operator= (const ValueTreeHandler&) = delete;
+
+    // Listener: recomputes the parameter's group from the current values; newValue is not used.
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // Recomputes the group that id belongs to and writes its DSP parameters. IDs in no group (the
+    // companions, the sources' own parameters) change nothing; so does a missing DSP handler or state.
+    void setParameterGen (const juce::String& id);
+
+    // Asks for one re-send of every parameter but "Delay" on the message thread. Any thread; lock-free.
+    void refreshParameters() noexcept;
+
+    // Runs a requested re-send now, on the calling thread (the message thread), and reports whether
+    // one was pending. The timer uses it; tests call it to avoid waiting for the timer.
+    bool runPendingRefresh();
+
+    // How many re-sends have run since construction.
+    int getRefreshCount() const noexcept { return refreshCount.load(); }
+
+    // The 37 effect parameters the bridge listens to, in registration order.
+    static const std::array<const char*, 37>& listenedParameterIds() noexcept;
+
+    struct HostFlags
+    {
+        bool isMax = false;    // the host path contains "Max", any letter case
+        bool isOwnApp = false; // the host path contains "Orvanel", any letter case
+    };
+    // The flags for a host application's full path (folders included).
+    static HostFlags hostFlagsForPath (const juce::String& hostPath);
+
+    //==============================================================================
+    // Declared before the tree, which keeps its address, so that it outlives the tree.
+    juce::UndoManager undoManager { 30000, 30 };
+    juce::AudioProcessorValueTreeState apvts;
+
+    // The 39 modulatable IDs in the order the modulation engine rebuilds its target lists.
+    juce::StringArray modulatableParameterIds;
+
+    // Pitch mode takes its note from MIDI. Set by every delay-group conversion; read on the audio thread.
+    std::atomic<bool> pitchFromMidi { false };
+    // From the host application's path, once at construction.
+    bool hostIsMax = false;
+    bool hostIsOwnApp = false;
+    // Tempo of the synced delay, BPM. Written by the engine host on the audio thread.
+    std::atomic<double> hostTempo { 120.0 };
+
+    // DSP parameter name -> index. Built once at construction, never written afterwards.
+    std::map<juce::String, int> genParamIndex;
+
+    LFOProcessor lfoProcessor;
+
+    juce::AudioProcessor& processor;
+    std::unique_ptr<GenHandler>& genHandler;
+    juce::Optional<juce::AudioPlayHead::PositionInfo>& lastPositionInfo;
+
+private:
+    // The effect parameters a conversion reads, in host order.
+    enum Input
+    {
+        inInputGain, inHighPassFreq, inLowPassFreq, inPrefilter, inDryWet, inDelayChooser, inOverdriverLimit,
+        inStereoMode, inPitchNoteMIDI, inDel1, inDel2, inDelay, inVar, inPitch, inVarPitch, inGainFreq,
+        inScrubFreq, inRandomness, inOverdrive, inFeedback, inFeedbackAtten, inBandWidth, inColor, inOutputGain,
+        inThresh, inMinimum, inRelease, inDuckGate, inDuckLinExp, inGateFbk, inCross, inGlide, inMidiTrans,
+        inDelayMod, inTriplet, inDotted, inPercentage,
+        numInputs
+    };
+
+    // The DSP parameters, in the DSP's own (alphabetical) order.
+    enum Output
+    {
+        outA0, outA1, outA2, outB1, outB2, outC0, outC1, outC2, outCeiling, outColor, outCross, outD1, outD2,
+        outDel1, outDel2, outDelaymod, outDrywet, outDuckgate, outExplin, outFbkdamp, outFeedback, outFreq,
+        outGateatten, outGatefbk, outGlide, outGrainfreq, outGrainfreq1, outIngain, outInmult, outLimit,
+        outOutgain, outOutmult, outPanfreq, outPrefilter, outRandfact, outRelease, outScrubfreq, outStereomode,
+        outThresh,
+        numOutputs
+    };
+
+    enum class Group
+    {
+        filters, overdrive, colour, outputGain, stereoMode, prefilter, delay, grainFeedback, bandWidth,
+        inputGain, duckGate, threshold, gateAttenuation, release, gateFeedback, cross, glide, delayModulation,
+        dryWet
+    };
+
+    struct InputHandle
+    {
+        juce::String id;
+        std::atomic<float>* raw = nullptr;
+        bool modulatable = false;
+    };
+
+    void timerCallback() override;
+    void stopRefreshTimer();
+    void resendAllParameters();
+
+    double v (Input) const noexcept;       // modulated plain value
+    float raw (Input) const noexcept;      // plain value as stored
+    void send (gen_exported::CommonState*, Output, double value) const noexcept;
+
+    void convertFilters (gen_exported::CommonState*, double sampleRate);
+    void convertOverdrive (gen_exported::CommonState*);
+    void convertDelay (gen_exported::CommonState*, double sampleRate);
+    void convertGrainFeedback (gen_exported::CommonState*);
+    void convertBandWidth (gen_exported::CommonState*);
+    void convertRelease (gen_exported::CommonState*);
+
+    std::array<InputHandle, numInputs> inputs;
+    std::array<int, numOutputs> outputIndex {};   // -1: the DSP has no such parameter
+    std::map<juce::String, Group> groupOfId;       // built once, only read afterwards
+
+    std::atomic<bool> refreshPending { false };
+    std::atomic<int> refreshCount { 0 };
+};
