@@ -36,28 +36,49 @@ public:
             readIndex = 0;
     }
 
-    // Reads d samples back, linearly interpolated. Before this sample's write the shortest
-    // delay is one sample, after it zero (the value just written).
-    double readInterpolated(double d) const
+    // Where a read lands: the index before masking and the fraction towards the next sample.
+    struct Tap {
+        long i;
+        double fr;
+    };
+
+    // Position of readInterpolated(d). Before this sample's write the shortest delay is one
+    // sample, after it zero (the value just written).
+    Tap tapInterpolated(double d) const
     {
         const double m = (readIndex != writeIndex) ? 1.0 : 0.0;
         const double q = clampDelay(d, m);
         const double r = static_cast<double>(length + readIndex) - q;
         const long i = toIndex(r);
-        const double fr = r - static_cast<double>(i);
-        const double a = buffer[i & mask];
-        const double b = buffer[(i + 1) & mask];
-        return a + fr * (b - a);
+        return Tap{i, r - static_cast<double>(i)};
     }
 
-    // The sample written d samples earlier (d - 0.5 keeps the truncation off the boundary).
-    double readSample(double d) const
+    // Position of readSample(d): d - 0.5 keeps the truncation off the sample boundary.
+    long tapSample(double d) const
     {
         const double m = (readIndex != writeIndex) ? 1.0 : 0.0;
         const double q = clampDelay(d - 0.5, m);
-        const double r = static_cast<double>(length + readIndex) - q;
-        return buffer[toIndex(r) & mask];
+        return toIndex(static_cast<double>(length + readIndex) - q);
     }
+
+    // Reads at a position found on this line or on a line of the same geometry.
+    double readAt(const Tap& t) const
+    {
+        const double a = buffer[t.i & mask];
+        const double b = buffer[(t.i + 1) & mask];
+        return a + t.fr * (b - a);
+    }
+    double sampleAt(long i) const { return buffer[i & mask]; }
+
+    // Same length, maximum and indices: a position found on one line is valid on the other.
+    bool sameGeometry(const Delay& o) const
+    {
+        return length == o.length && maxLength == o.maxLength && readIndex == o.readIndex &&
+               writeIndex == o.writeIndex;
+    }
+
+    double readInterpolated(double d) const { return readAt(tapInterpolated(d)); }
+    double readSample(double d) const { return sampleAt(tapSample(d)); }
 
     double clampDelay(double d, double m) const
     {

@@ -1,7 +1,9 @@
 #include "engine/gen_exported.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 #include <initializer_list>
 #include <new>
 
@@ -68,13 +70,21 @@ constexpr long kLineLengths[kNumDelays] = {1000, 1000, 1000, 1000, 1000, 1000, 1
 
 constexpr double kFormB = 0.00049999999999994;
 constexpr double kTwoPi = 6.2831853071796;
+constexpr double kMinNormal = 2.2250738585072014e-308;
 
 inline double maxd(double a, double b) { return a < b ? b : a; }
 inline double mind(double a, double b) { return b < a ? b : a; }
 inline double clampd(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
 // Subnormals are stored as 0 so they never slow the next sample down.
-inline double flush(double x) { return (std::fabs(x) < 2.2250738585072014e-308 && x != 0.0) ? 0.0 : x; }
+inline double flush(double x)
+{
+    const __m128d v = _mm_set_sd(x);
+    const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128d subnormal = _mm_and_pd(_mm_cmplt_sd(_mm_and_pd(v, absMask), _mm_set_sd(kMinNormal)),
+                                         _mm_cmpneq_sd(v, _mm_setzero_pd()));
+    return _mm_cvtsd_f64(_mm_andnot_pd(subnormal, v));
+}
 
 inline std::uint64_t bitsOf(double x)
 {
@@ -83,12 +93,51 @@ inline std::uint64_t bitsOf(double x)
     return b;
 }
 
+// Left/right pairs side by side. Element-wise operations round exactly like the scalar ones.
+typedef double v2d __attribute__((vector_size(16)));
+
+inline v2d ld2(const double* p)
+{
+    v2d v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void st2(double* p, v2d v) { std::memcpy(p, &v, sizeof v); }
+inline v2d splat(double x) { return v2d{x, x}; }
+inline v2d pair(double l, double r) { return v2d{l, r}; }
+inline v2d select2(__m128d mask, v2d a, v2d b)
+{
+    return (v2d)_mm_or_pd(_mm_and_pd(mask, (__m128d)a), _mm_andnot_pd(mask, (__m128d)b));
+}
+inline v2d clamp2(v2d x, double lo, double hi)
+{
+    const v2d l = splat(lo), h = splat(hi);
+    const v2d upper = select2(_mm_cmpgt_pd((__m128d)x, (__m128d)h), h, x);
+    return select2(_mm_cmplt_pd((__m128d)x, (__m128d)l), l, upper);
+}
+inline v2d flush2(v2d x)
+{
+    const __m128d v = (__m128d)x;
+    const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128d subnormal = _mm_and_pd(_mm_cmplt_pd(_mm_and_pd(v, absMask), _mm_set1_pd(kMinNormal)),
+                                         _mm_cmpneq_pd(v, _mm_setzero_pd()));
+    return (v2d)_mm_andnot_pd(subnormal, v);
+}
+
 inline double smoothA(double h, double target, double k) { return (h - target) * k + target; }
-inline double smoothB(double h, double scaledTarget) { return h * 0.9995 + scaledTarget; }
+
+// floor() without a library call: exact for every double.
+inline double floorExact(double v)
+{
+    if (!(std::fabs(v) < 4503599627370496.0) || v == 0.0)
+        return v;  // already integral, infinite, not a number, or a signed zero
+    const double t = static_cast<double>(static_cast<std::int64_t>(v));
+    return t > v ? t - 1.0 : t;
+}
 
 inline double wrap01(double v)
 {
-    double r = v - std::floor(v);
+    double r = v - floorExact(v);
     if (r == 1.0)
         r -= 1.0;
     return r;
@@ -115,14 +164,19 @@ inline double windowOf(const double* table, double u)
     return (cosLookup(table, toPhase(u * 4294967296.0)) + 1.0) * 0.5;
 }
 
-inline double catmullRom(const double* p, double a)
+// Catmull-Rom spline through four points, as polynomial coefficients (they change only when a
+// new point enters).
+struct Spline {
+    double c0, c1, c2, c3;
+};
+
+inline Spline splineOf(const double* p)
 {
-    const double c0 = p[1];
-    const double c1 = 0.5 * (p[2] - p[0]);
-    const double c2 = p[0] - 2.5 * p[1] + 2.0 * p[2] - 0.5 * p[3];
-    const double c3 = 0.5 * (p[3] - p[0]) + 1.5 * (p[1] - p[2]);
-    return ((c3 * a + c2) * a + c1) * a + c0;
+    return Spline{p[1], 0.5 * (p[2] - p[0]), p[0] - 2.5 * p[1] + 2.0 * p[2] - 0.5 * p[3],
+                  0.5 * (p[3] - p[0]) + 1.5 * (p[1] - p[2])};
 }
+
+inline double splineAt(const Spline& s, double a) { return ((s.c3 * a + s.c2) * a + s.c1) * a + s.c0; }
 
 inline void shiftIn(double* p, double x)
 {
@@ -131,17 +185,6 @@ inline void shiftIn(double* p, double x)
     p[2] = p[3];
     p[3] = x;
 }
-
-// Edge latch: takes `value` on the sample `condition` becomes true.
-inline double latch(Latch& l, bool condition, double value)
-{
-    if (condition && l.flag == 0.0)
-        l.value = value;
-    l.flag = condition ? 1.0 : 0.0;
-    return l.value;
-}
-
-inline void storeRamp(RampState& r, double v) { r.v = flush(v); }
 
 // Ramp with constant rise and fall, the divisions done as multiplications by their reciprocals.
 inline double rampConst(RampState& r, double x, double rise, double fall, double riseMul, double fallMul)
@@ -163,7 +206,7 @@ inline double rampConst(RampState& r, double x, double rise, double fall, double
     } else {
         v = x;
     }
-    storeRamp(r, v);
+    r.v = flush(v);
     return v;
 }
 
@@ -191,7 +234,7 @@ inline double rampVar(RampState& r, double x, double rise, double fall)
     } else {
         v = x;
     }
-    storeRamp(r, v);
+    r.v = flush(v);
     return v;
 }
 
@@ -204,41 +247,71 @@ inline void onePoleCoefs(double w, double& k, double& gc)
     gc = (k + 1.0) * 0.5;
 }
 
-inline double lowpass(double x, double& s, double gc)
+inline v2d lowpass2(v2d x, double* state, v2d gc)
 {
-    const double v = (x - s) * gc;
-    const double y = s + v;
-    s = y + v;
+    const v2d s = ld2(state);
+    const v2d v = (x - s) * gc;
+    const v2d y = s + v;
+    st2(state, flush2(y + v));
     return y;
 }
 
-inline double allpass(double x, double& s, double k)
+inline v2d allpass2(v2d x, double* state, v2d k)
 {
-    const double v = x - k * s;
-    const double y = s + k * v;
-    s = v;
+    const v2d s = ld2(state);
+    const v2d v = x - k * s;
+    const v2d y = s + k * v;
+    st2(state, flush2(v));
     return y;
 }
 
 // Biquad pair whose poles lie strictly inside the unit circle.
 inline bool polesInside(double p1, double p2) { return std::fabs(p2) < 1.0 && std::fabs(p1) < 1.0 + p2; }
 
-inline double biquadCascade(BiquadCascade& h, double x, const double* ab, const double* cd)
+inline v2d biquadCascade2(BiquadPair& h, v2d x, const v2d* ab, const v2d* cd)
 {
-    const double y = ab[0] * x + ab[1] * h.x1 + ab[2] * h.x2 - ab[3] * h.y1 - ab[4] * h.y2;
-    const double z = cd[0] * y + cd[1] * h.y1 + cd[2] * h.y2 - cd[3] * h.z1 - cd[4] * h.z2;
-    h.x2 = h.x1;
-    h.x1 = flush(x);
-    h.y2 = h.y1;
-    h.y1 = flush(y);
-    h.z2 = h.z1;
-    h.z1 = flush(z);
+    const v2d x1 = ld2(h.x1), x2 = ld2(h.x2), y1 = ld2(h.y1), y2 = ld2(h.y2), z1 = ld2(h.z1), z2 = ld2(h.z2);
+    const v2d y = ab[0] * x + ab[1] * x1 + ab[2] * x2 - ab[3] * y1 - ab[4] * y2;
+    const v2d z = cd[0] * y + cd[1] * y1 + cd[2] * y2 - cd[3] * z1 - cd[4] * z2;
+    st2(h.x2, x1);
+    st2(h.x1, flush2(x));
+    st2(h.y2, y1);
+    st2(h.y1, flush2(y));
+    st2(h.z2, z1);
+    st2(h.z1, flush2(z));
     return z;
+}
+
+// Edge latches of one granular stage (the two channels' phasors are equal, so are the conditions).
+inline void latchTimes(GrainLatches& l, bool middle, bool start, v2d time, v2d& A, v2d& B)
+{
+    if (middle && l.aFlag[0] == 0.0)
+        st2(l.a, time);
+    if (start && l.bFlag[0] == 0.0)
+        st2(l.b, time);
+    l.aFlag[0] = l.aFlag[1] = middle ? 1.0 : 0.0;
+    l.bFlag[0] = l.bFlag[1] = start ? 1.0 : 0.0;
+    A = ld2(l.a);
+    B = ld2(l.b);
+}
+
+// Two crossfading grains per channel read from a line pair of equal geometry (written this sample).
+inline v2d grains(const Delay& lineL, const Delay& lineR, v2d A, v2d B, v2d time, double glide, double w)
+{
+    const double maxLen = static_cast<double>(lineL.maxLength);
+    const v2d tA = clamp2(A + splat(glide) * (time - A), 0.0, maxLen);
+    const v2d tB = clamp2(B, 0.0, maxLen);
+    const double rAL = lineL.readInterpolated(tA[0]);
+    const double rAR = lineR.readInterpolated(tA[1]);
+    const double rBL = lineL.readInterpolated(tB[0]);
+    const double rBR = lineR.readInterpolated(tB[1]);
+    const double wp = w + glide * (1.0 - w);
+    return pair(rAL, rAR) * splat(wp) + pair(rBL, rBR) * splat(1.0 - wp);
 }
 
 // Lookahead limiter on the pair (a, b): returns the gain for the pair read `n` samples back and
 // hands out the envelope that is written into the envelope line at the end of the sample.
-inline double limiterGain(LimiterState& st, Memo& logMemo, Memo& gainMemo, double a, double b, const Delay& envLine, double n,
+inline double limiterGain(LimiterState& st, Memo& logMemo, Memo& gainMemo, double a, double b, double old, double n,
                           double riseMul, double offset, double& envOut)
 {
     const double level = maxd(std::fabs(a), std::fabs(b));
@@ -255,12 +328,11 @@ inline double limiterGain(LimiterState& st, Memo& logMemo, Memo& gainMemo, doubl
         dB = -999.0;
     }
     const double envl = rampConst(st.env, dB, 1.0, 25000.0, 1.0, 4e-05);
-    const double old = envLine.readSample(n);
     const double r = rampConst(st.cross, old < envl ? 1.0 : 0.0, n, 1.0, riseMul, 1.0);
     const double reduction = maxd(0.0, old * (1.0 - r) + envl * r + offset);
     const std::uint64_t key = bitsOf(reduction);
     if (!gainMemo.valid || gainMemo.key != key) {
-        gainMemo.value = std::pow(10.0, -0.05 * reduction);
+        gainMemo.value = ::exp10(-0.05 * reduction);
         gainMemo.key = key;
         gainMemo.valid = true;
     }
@@ -268,16 +340,39 @@ inline double limiterGain(LimiterState& st, Memo& logMemo, Memo& gainMemo, doubl
     return gainMemo.value;
 }
 
+inline double sineMemo(Memo& memo, double x)
+{
+    const std::uint64_t key = bitsOf(x);
+    if (!memo.valid || memo.key != key) {
+        memo.value = std::sin(x);
+        memo.key = key;
+        memo.valid = true;
+    }
+    return memo.value;
+}
+
 enum Line : int {
     D0, D1, D2, D3, D4, D5, D6, D7, D8, D9, D10, D11, D12, D13, D14, D15, D16, D17
 };
 
+// Lines of equal geometry share every read position, so each position is found once.
+bool linesInStep(const Delay* D)
+{
+    for (int k : {D0, D1, D2, D3, D4, D5, D6, D7, D9, D12, D13, D15, D17})
+        if (!D[k].sameGeometry(D[D8]))
+            return false;
+    for (int k : {D10, D11, D16})
+        if (!D[k].sameGeometry(D[D14]))
+            return false;
+    return true;
+}
 
 // ---------------------------------------------------------------- the per-sample graph
 
 void runBlock(State& s, const double* in1, const double* in2, double* const* out, long n)
 {
-    GraphState& g = s.g;
+    // Work on a local copy: the line buffers cannot alias it, so its values stay in registers.
+    GraphState g = s.g;
     Caches& c = s.caches;
     const double* T = s.cosTable;
     Delay* D = s.delays;
@@ -295,13 +390,13 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
     const double prefilter = param(kPrefilter);
     const double feedback = param(kFeedback);
     const double freq = param(kFreq);
-    const double pfTarget = prefilter * kFormB;
+    const v2d pfTarget = splat(prefilter * kFormB);
     const double fbTarget = feedback * kFormB;
-    const double freqTarget = (freq <= 1.0 ? 1.0 : mind(freq, nyq)) * kFormB;
+    const v2d freqTarget = splat((freq <= 1.0 ? 1.0 : mind(freq, nyq)) * kFormB);
 
     const double color = param(kColor);
     const double inmult = param(kInmult);
-    const double limit = param(kLimit);
+    const v2d limit = splat(param(kLimit));
     const double outmult = param(kOutmult);
     const double panfreq = param(kPanfreq);
     const double grainfreq = param(kGrainfreq);
@@ -317,19 +412,26 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         if (polesInside(cd[3], cd[4]))
             std::memcpy(g.stableCD, cd, sizeof cd);
     }
-    const double* AB = g.stableAB;
-    const double* CD = g.stableCD;
+    v2d AB[5], CD[5];
+    for (int k = 0; k < 5; ++k) {
+        AB[k] = splat(g.stableAB[k]);
+        CD[k] = splat(g.stableCD[k]);
+    }
 
-    if (!(c.colourValid && bitsOf(c.colourSampleRate) == bitsOf(sr) && bitsOf(c.colourNyq) == bitsOf(nyq)))
+    if (!(bitsOf(c.colourSampleRate) == bitsOf(sr) && bitsOf(c.colourNyq) == bitsOf(nyq)))
         c.colourValid = false;
-    if (!(bitsOf(c.bandSampleRate) == bitsOf(sr))) {
+    if (bitsOf(c.bandSampleRate) != bitsOf(sr)) {
         c.bandValidL = false;
         c.bandValidR = false;
     }
-    if (!(c.scrubValid && bitsOf(c.scrubScale) == bitsOf(g.oscScale[0])))
+    if (bitsOf(c.scrubScale) != bitsOf(g.oscScale[0]))
         c.scrubValid = false;
 
     const double colourFactor = sr == 0.0 ? 0.0 : kTwoPi / sr;
+
+    Spline noiseSpline = splineOf(g.noisePoints);
+    Spline panSplineA = splineOf(g.panPointsA);
+    Spline panSplineB = splineOf(g.panPointsB);
 
     for (long i = 0; i < n; ++i) {
         const double x1 = in1[i];
@@ -375,14 +477,16 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         g.oscPhase[0] += c.scrubInc;
         const double nz = noise.next();
         const double p = wrap01(g.noisePhase + scrubfreq * invSR);
-        if (p - g.noisePhase < 0.0)
+        if (p - g.noisePhase < 0.0) {
             shiftIn(g.noisePoints, nz);
-        const double spline = catmullRom(g.noisePoints, p);
-        const double m = ((spline - cv) * randSm + cv + 1.0) * 0.5;
+            noiseSpline = splineOf(g.noisePoints);
+        }
+        const double m = ((splineAt(noiseSpline, p) - cv) * randSm + cv + 1.0) * 0.5;
 
-        // S3 pre-delay
-        const double preL = D[D8].readInterpolated(predelay) * inSm;
-        const double preR = D[D15].readInterpolated(predelay) * inSm;
+        // S3 pre-delay (D8 and D15 are read before their write)
+        const Delay::Tap preTap = D[D8].tapInterpolated(predelay);
+        const double preL = D[D8].readAt(preTap) * inSm;
+        const double preR = D[D15].readAt(preTap) * inSm;
 
         // S4 feedback activity
         const double present = (fbkdamp == 0.0 || std::fabs(preL) + std::fabs(preR) > 0.0) ? 1.0 : 0.0;
@@ -401,67 +505,45 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const double timeL = del1Sm + mt * (del2Sm - del1Sm);
         const double mirror = del2Sm + mt * (del1Sm - del2Sm);
         const double timeR = timeL + delaymodSm * (mirror - timeL);
+        const v2d time = pair(timeL, timeR);
 
-        const double uL = wrap01(g.grainPhaseL + grainfreq * invSR);
-        const double uR = wrap01(g.grainPhaseR + grainfreq * invSR);
-        const double AL = latch(g.latchAL, uL > 0.5, timeL);
-        const double BL = latch(g.latchBL, uL - g.grainPhaseL < 0.0, timeL);
-        const double AR = latch(g.latchAR, uR > 0.5, timeR);
-        const double BR = latch(g.latchBR, uR - g.grainPhaseR < 0.0, timeR);
+        // The two channels' grain phasors run at the same rate from the same start: one value.
+        const double u = wrap01(g.grainPhase[0] + grainfreq * invSR);
+        v2d A1, B1;
+        latchTimes(g.latch1, u > 0.5, u - g.grainPhase[0] < 0.0, time, A1, B1);
 
-        D[D14].write(preL + g.fbHist1L);
-        D[D11].write(preR + g.fbHist1R);
-
-        double grainL, grainR;
-        {
-            const double maxL = static_cast<double>(D[D14].maxLength);
-            const double tA = AL + glideSm * (timeL - AL);
-            const double rA = D[D14].readInterpolated(clampd(tA, 0.0, maxL));
-            const double rB = D[D14].readInterpolated(clampd(BL, 0.0, maxL));
-            const double w = windowOf(T, uL);
-            const double wp = w + glideSm * (1.0 - w);
-            grainL = rA * wp + rB * (1.0 - wp);
-        }
-        {
-            const double maxR = static_cast<double>(D[D11].maxLength);
-            const double tA = AR + glideSm * (timeR - AR);
-            const double rA = D[D11].readInterpolated(clampd(tA, 0.0, maxR));
-            const double rB = D[D11].readInterpolated(clampd(BR, 0.0, maxR));
-            const double w = windowOf(T, uR);
-            const double wp = w + glideSm * (1.0 - w);
-            grainR = rA * wp + rB * (1.0 - wp);
-        }
+        const v2d fbHist1 = ld2(g.fbHist1);
+        D[D14].write(preL + fbHist1[0]);
+        D[D11].write(preR + fbHist1[1]);
+        const v2d grain = grains(D[D14], D[D11], A1, B1, time, glideSm, windowOf(T, u));
 
         // S7 biquad cascade
-        const double bqL = biquadCascade(g.bq1L, grainL, AB, CD);
-        const double bqR = biquadCascade(g.bq1R, grainR, AB, CD);
+        const v2d bq = biquadCascade2(g.bq1, grain, AB, CD);
 
         // S8 prefilter mix
-        const double pf1L = smoothB(g.pf1L, pfTarget);
-        const double pf1R = smoothB(g.pf1R, pfTarget);
-        const double pfL = clampd(pf1L, 0.0, 1.0);
-        const double pfR = clampd(pf1R, 0.0, 1.0);
-        const double mix1L = grainL * (1.0 - pfL) + bqL * pfL;
-        const double mix1R = grainR * (1.0 - pfR) + bqR * pfR;
+        const v2d pf1 = ld2(g.pf1) * splat(0.9995) + pfTarget;
+        const v2d pf1c = clamp2(pf1, 0.0, 1.0);
+        const v2d mix1 = grain * (splat(1.0) - pf1c) + bq * pf1c;
 
         // S9 first-stage feedback
-        const double fbSm = smoothB(g.fbSm, fbTarget);
+        const double fbSm = g.fbSm * 0.9995 + fbTarget;
         const double gfSm = smoothA(g.gfSm, param(kGatefbk), 0.999);
         const double fbGain = (1.0 + gfSm * (G - 1.0)) * fbSm * act;
-        const double fL = fbGain * (bqL + crossSm * (bqR - bqL));
-        const double fR = fbGain * (bqR + crossSm * (bqL - bqR));
+        const v2d bqSwap = v2d{bq[1], bq[0]};
+        const v2d f = splat(fbGain) * (bq + splat(crossSm) * (bqSwap - bq));
+
+        const long tap15 = D[D8].tapSample(15.0);
+        const long tap120 = D[D8].tapSample(120.0);
         double env1;
-        const double gain1 =
-            limiterGain(g.lim1, c.limLog[0], c.limGain[0], fL, fR, D[D17], 15.0, 0.066666666666667, 0.5, env1);
-        const double fbHist1L = D[D4].readSample(15.0) * gain1;
-        const double fbHist1R = D[D9].readSample(15.0) * gain1;
+        const double gain1 = limiterGain(g.lim1, c.limLog[0], c.limGain[0], f[0], f[1], D[D17].sampleAt(tap15),
+                                         15.0, 0.066666666666667, 0.5, env1);
+        const v2d fbHist1New = pair(D[D4].sampleAt(tap15), D[D9].sampleAt(tap15)) * splat(gain1);
 
         // S10 colour stage
         const double colorSm = smoothA(g.colorSm, color, 0.9995);
         const double inmultSm = smoothA(g.inmultSm, inmult, 0.999);
         const double outmultSm = smoothA(g.outmultSm, outmult, 0.999);
-        const double limitSmL = smoothA(g.limitSmL, limit, 0.9995);
-        const double limitSmR = smoothA(g.limitSmR, limit, 0.9995);
+        const v2d limitSm = (ld2(g.limitSm) - limit) * splat(0.9995) + limit;
         if (!c.colourValid || c.colourKey != bitsOf(colorSm)) {
             double c1 = std::pow(colorSm + 1.0, 3.0);
             if (!std::isfinite(c1))
@@ -482,129 +564,97 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
             c.colourNyq = nyq;
             c.colourValid = true;
         }
-        const double klo = c.klo, glo = c.glo, khi = c.khi, ghi = c.ghi;
+        const v2d klo = splat(c.klo), glo = splat(c.glo), khi = splat(c.khi), ghi = splat(c.ghi);
+        ColourPair& cf = g.colour;
+        const v2d lp = lowpass2(lowpass2(mix1, cf.lpHi1, ghi), cf.lpHi2, ghi);
+        const v2d low = lowpass2(lowpass2(lp, cf.lpLo1, glo), cf.lpLo2, glo);
+        const v2d mid = allpass2(lp, cf.apLoMid, klo) - low;
+        const v2d high = allpass2(allpass2(mix1, cf.apHi, khi) - lp, cf.apLoHigh, klo);
+        const v2d d = splat(inmultSm) * mid;
+        const v2d lim = clamp2(limitSm, 0.0, 1.0);
+        const v2d arg = (splat(1.0) - lim) * d + lim * clamp2(d, -1.570796, 1.570796);
+        const v2d sine = pair(sineMemo(c.satL, arg[0]), sineMemo(c.satR, arg[1]));
+        const v2d X = (low + splat(outmultSm) * sine) + high;
+        const double XL = X[0], XR = X[1];
 
-        auto colour = [&](ColourFilters& f, double x, double limitSm, Memo& sat) {
-            const double lp = lowpass(lowpass(x, f.lpHi1, ghi), f.lpHi2, ghi);
-            const double low = lowpass(lowpass(lp, f.lpLo1, glo), f.lpLo2, glo);
-            const double mid = allpass(lp, f.apLoMid, klo) - low;
-            const double high = allpass(allpass(x, f.apHi, khi) - lp, f.apLoHigh, klo);
-            const double d = inmultSm * mid;
-            const double lim = clampd(limitSm, 0.0, 1.0);
-            const double arg = (1.0 - lim) * d + lim * clampd(d, -1.570796, 1.570796);
-            const std::uint64_t key = bitsOf(arg);
-            if (!sat.valid || sat.key != key) {
-                sat.value = std::sin(arg);
-                sat.key = key;
-                sat.valid = true;
-            }
-            return (low + outmultSm * sat.value) + high;
-        };
-        const double XL = colour(g.colourL, mix1L, limitSmL, c.satL);
-        const double XR = colour(g.colourR, mix1R, limitSmR, c.satR);
-
-        D[D16].write(stereoSm * XL + (1.0 - stereoSm) * XR + g.fbHist2L);
-        D[D10].write(stereoSm * XR + (1.0 - stereoSm) * XL + g.fbHist2R);
+        const v2d fbHist2 = ld2(g.fbHist2);
+        D[D16].write(stereoSm * XL + (1.0 - stereoSm) * XR + fbHist2[0]);
+        D[D10].write(stereoSm * XR + (1.0 - stereoSm) * XL + fbHist2[1]);
 
         // S11 second granular stage
-        const double vL = wrap01(g.grain2PhaseL + grainfreq1 * invSR);
-        const double vR = wrap01(g.grain2PhaseR + grainfreq1 * invSR);
-        const double A2L = latch(g.latch2AL, vL > 0.5, timeL);
-        const double B2L = latch(g.latch2BL, vL - g.grain2PhaseL < 0.0, timeL);
-        const double A2R = latch(g.latch2AR, vR > 0.5, timeR);
-        const double B2R = latch(g.latch2BR, vR - g.grain2PhaseR < 0.0, timeR);
-        double grain2L, grain2R;
-        {
-            const double maxL = static_cast<double>(D[D16].maxLength);
-            const double tA = A2L + glideSm * (timeL - A2L);
-            const double rA = D[D16].readInterpolated(clampd(tA, 0.0, maxL));
-            const double rB = D[D16].readInterpolated(clampd(B2L, 0.0, maxL));
-            const double w = windowOf(T, vL);
-            const double wp = w + glideSm * (1.0 - w);
-            grain2L = rA * wp + rB * (1.0 - wp);
-        }
-        {
-            const double maxR = static_cast<double>(D[D10].maxLength);
-            const double tA = A2R + glideSm * (timeR - A2R);
-            const double rA = D[D10].readInterpolated(clampd(tA, 0.0, maxR));
-            const double rB = D[D10].readInterpolated(clampd(B2R, 0.0, maxR));
-            const double w = windowOf(T, vR);
-            const double wp = w + glideSm * (1.0 - w);
-            grain2R = rA * wp + rB * (1.0 - wp);
-        }
+        const double v = wrap01(g.grain2Phase[0] + grainfreq1 * invSR);
+        v2d A2, B2;
+        latchTimes(g.latch2, v > 0.5, v - g.grain2Phase[0] < 0.0, time, A2, B2);
+        const v2d grain2 = grains(D[D16], D[D10], A2, B2, time, glideSm, windowOf(T, v));
 
         // S12 second-stage filters and feedback
-        const double bq2L = biquadCascade(g.bq2L, grain2L, AB, CD);
-        const double bq2R = biquadCascade(g.bq2R, grain2R, AB, CD);
-        const double pf2L = smoothB(g.pf2L, pfTarget);
-        const double pf2R = smoothB(g.pf2R, pfTarget);
-        const double pfl = clampd(pf2L, 0.0, 1.0);
-        const double pfr = clampd(pf2R, 0.0, 1.0);
-        const double mix2L = grain2L * (1.0 - pfl) + bq2L * pfl;
-        const double mix2R = grain2R * (1.0 - pfr) + bq2R * pfr;
-        const double f2L = fbGain * (bq2L + crossSm * (bq2R - bq2L));
-        const double f2R = fbGain * (bq2R + crossSm * (bq2L - bq2R));
+        const v2d bq2 = biquadCascade2(g.bq2, grain2, AB, CD);
+        const v2d pf2 = ld2(g.pf2) * splat(0.9995) + pfTarget;
+        const v2d pf2c = clamp2(pf2, 0.0, 1.0);
+        const v2d mix2 = grain2 * (splat(1.0) - pf2c) + bq2 * pf2c;
+        const v2d bq2Swap = v2d{bq2[1], bq2[0]};
+        const v2d f2 = splat(fbGain) * (bq2 + splat(crossSm) * (bq2Swap - bq2));
 
         // S13 second-stage limiter
         double env2;
-        const double gain2 =
-            limiterGain(g.lim2, c.limLog[1], c.limGain[1], f2L, f2R, D[D5], 15.0, 0.066666666666667, 0.5, env2);
-        const double fbHist2L = D[D3].readSample(15.0) * gain2;
-        const double fbHist2R = D[D0].readSample(15.0) * gain2;
+        const double gain2 = limiterGain(g.lim2, c.limLog[1], c.limGain[1], f2[0], f2[1], D[D5].sampleAt(tap15),
+                                         15.0, 0.066666666666667, 0.5, env2);
+        const v2d fbHist2New = pair(D[D3].sampleAt(tap15), D[D0].sampleAt(tap15)) * splat(gain2);
 
         // S14 random panner and stage mix
         const double nzA = noise.next();
         const double nzB = noise.next();
         const double panA = wrap01(g.panPhaseA + panfreq * invSR);
-        if (panA - g.panPhaseA < 0.0)
+        if (panA - g.panPhaseA < 0.0) {
             shiftIn(g.panPointsA, nzA);
-        const double pA = catmullRom(g.panPointsA, panA) * 0.5 + 0.5;
+            panSplineA = splineOf(g.panPointsA);
+        }
+        const double pA = splineAt(panSplineA, panA) * 0.5 + 0.5;
         const double panB = wrap01(g.panPhaseB + panfreq * invSR);
-        if (panB - g.panPhaseB < 0.0)
+        if (panB - g.panPhaseB < 0.0) {
             shiftIn(g.panPointsB, nzB);
-        const double pB = catmullRom(g.panPointsB, panB) * 0.5 + 0.5;
+            panSplineB = splineOf(g.panPointsB);
+        }
+        const double pB = splineAt(panSplineB, panB) * 0.5 + 0.5;
 
         const double w2 = clampd(10.0 * fbGain, 0.0, 1.0);
-        const double SA = XL, SB = w2 * mix2R, SC = XR, SD = w2 * mix2L;
+        const double SA = XL, SB = w2 * mix2[1], SC = XR, SD = w2 * mix2[0];
         const double wetL = (SA + SB) + stereoSm * ((pA * SA + (1.0 - pA) * SB + pB * SC + (1.0 - pB) * SD) - (SA + SB));
         const double wetR =
             (SC + SD) + stereoSm * (((1.0 - pA) * SA + pA * SB + (1.0 - pB) * SC + pB * SD) - (SC + SD));
+        const v2d wet2 = pair(wetL, wetR);
 
         // S15 DC blocker
-        const double dcL = wetL - g.dcInL + 0.9997 * g.dcOutL;
-        const double dcR = wetR - g.dcInR + 0.9997 * g.dcOutR;
+        const v2d dc = wet2 - ld2(g.dcIn) + splat(0.9997) * ld2(g.dcOut);
 
         // S16 band split
-        const double freqSmL = smoothB(g.freqSmL, freqTarget);
-        const double freqSmR = smoothB(g.freqSmR, freqTarget);
-        if (!c.bandValidL || c.bandKeyL != bitsOf(freqSmL)) {
-            onePoleCoefs(sr == 0.0 ? 0.0 : (freqSmL * kTwoPi) / sr, c.bandKL, c.bandGL);
-            c.bandKeyL = bitsOf(freqSmL);
+        const v2d freqSm = ld2(g.freqSm) * splat(0.9995) + freqTarget;
+        if (!c.bandValidL || c.bandKeyL != bitsOf(freqSm[0])) {
+            onePoleCoefs(sr == 0.0 ? 0.0 : (freqSm[0] * kTwoPi) / sr, c.bandKL, c.bandGL);
+            c.bandKeyL = bitsOf(freqSm[0]);
             c.bandSampleRate = sr;
             c.bandValidL = true;
         }
-        if (!c.bandValidR || c.bandKeyR != bitsOf(freqSmR)) {
-            if (c.bandKeyL == bitsOf(freqSmR)) {
+        if (!c.bandValidR || c.bandKeyR != bitsOf(freqSm[1])) {
+            if (c.bandKeyL == bitsOf(freqSm[1])) {
                 c.bandKR = c.bandKL;
                 c.bandGR = c.bandGL;
             } else {
-                onePoleCoefs(sr == 0.0 ? 0.0 : (freqSmR * kTwoPi) / sr, c.bandKR, c.bandGR);
+                onePoleCoefs(sr == 0.0 ? 0.0 : (freqSm[1] * kTwoPi) / sr, c.bandKR, c.bandGR);
             }
-            c.bandKeyR = bitsOf(freqSmR);
+            c.bandKeyR = bitsOf(freqSm[1]);
             c.bandSampleRate = sr;
             c.bandValidR = true;
         }
-        const double lowL = lowpass(lowpass(dcL, g.bandL.lp1, c.bandGL), g.bandL.lp2, c.bandGL);
-        const double highL = allpass(dcL, g.bandL.ap, c.bandKL) - lowL;
-        const double lowR = lowpass(lowpass(dcR, g.bandR.lp1, c.bandGR), g.bandR.lp2, c.bandGR);
-        const double highR = allpass(dcR, g.bandR.ap, c.bandKR) - lowR;
+        const v2d bandG = pair(c.bandGL, c.bandGR), bandK = pair(c.bandKL, c.bandKR);
+        const v2d lowBand = lowpass2(lowpass2(dc, g.band.lp1, bandG), g.band.lp2, bandG);
+        const v2d highBand = allpass2(dc, g.band.ap, bandK) - lowBand;
 
         // S17 low-band limiter
         double envLow;
-        const double gainLow =
-            limiterGain(g.limLow, c.limLog[2], c.limGain[2], lowL, lowR, D[D7], 120.0, 0.0083333333333333, 6.0, envLow);
-        const double lowLimL = D[D1].readSample(120.0) * gainLow;
-        const double lowLimR = D[D2].readSample(120.0) * gainLow;
+        const double gainLow = limiterGain(g.limLow, c.limLog[2], c.limGain[2], lowBand[0], lowBand[1],
+                                           D[D7].sampleAt(tap120), 120.0, 0.0083333333333333, 6.0, envLow);
+        const v2d lowLim = pair(D[D1].sampleAt(tap120), D[D2].sampleAt(tap120)) * splat(gainLow);
 
         // S18 dry/wet law
         const double dwSm = smoothA(g.dwSm, param(kDrywet), 0.999);
@@ -613,28 +663,27 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
 
         // S19 high-band limiter
         double envHigh;
-        const double gainHigh = limiterGain(g.limHigh, c.limLog[3], c.limGain[3], highL, highR, D[D6], 120.0, 0.0083333333333333,
-                                            -param(kCeiling), envHigh);
-        const double highLimL = D[D12].readSample(120.0) * gainHigh;
-        const double highLimR = D[D13].readSample(120.0) * gainHigh;
+        const double gainHigh = limiterGain(g.limHigh, c.limLog[3], c.limGain[3], highBand[0], highBand[1],
+                                            D[D6].sampleAt(tap120), 120.0, 0.0083333333333333, -param(kCeiling),
+                                            envHigh);
+        const v2d highLim = pair(D[D12].sampleAt(tap120), D[D13].sampleAt(tap120)) * splat(gainHigh);
 
-        const double out1 = (x1 * dry + (lowLimL + highLimL) * wet * G) * outSm;
-        const double out2 = (x2 * dry + (lowLimR + highLimR) * wet * G) * outSm;
+        const v2d outLR = (pair(x1, x2) * splat(dry) + (lowLim + highLim) * splat(wet) * splat(G)) * splat(outSm);
 
         // End of the sample: line writes, memories, advances, outputs.
         D[D8].write(x1);
         D[D15].write(x2);
-        D[D4].write(fL);
-        D[D9].write(fR);
+        D[D4].write(f[0]);
+        D[D9].write(f[1]);
         D[D17].write(env1);
-        D[D3].write(f2L);
-        D[D0].write(f2R);
+        D[D3].write(f2[0]);
+        D[D0].write(f2[1]);
         D[D5].write(env2);
-        D[D1].write(lowL);
-        D[D2].write(lowR);
+        D[D1].write(lowBand[0]);
+        D[D2].write(lowBand[1]);
         D[D7].write(envLow);
-        D[D12].write(highL);
-        D[D13].write(highR);
+        D[D12].write(highBand[0]);
+        D[D13].write(highBand[1]);
         D[D6].write(envHigh);
 
         g.outSm = flush(outSm);
@@ -654,56 +703,28 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         g.glideSm = flush(glideSm);
         g.crossSm = flush(crossSm);
         g.stereoSm = flush(stereoSm);
-        g.grainPhaseL = flush(uL);
-        g.grainPhaseR = flush(uR);
-        g.pf1L = flush(pf1L);
-        g.pf1R = flush(pf1R);
+        g.grainPhase[0] = g.grainPhase[1] = flush(u);
+        g.grain2Phase[0] = g.grain2Phase[1] = flush(v);
         g.fbSm = flush(fbSm);
         g.gfSm = flush(gfSm);
-        g.fbHist1L = flush(fbHist1L);
-        g.fbHist1R = flush(fbHist1R);
         g.colorSm = flush(colorSm);
         g.inmultSm = flush(inmultSm);
         g.outmultSm = flush(outmultSm);
-        g.limitSmL = flush(limitSmL);
-        g.limitSmR = flush(limitSmR);
-        g.grain2PhaseL = flush(vL);
-        g.grain2PhaseR = flush(vR);
-        g.pf2L = flush(pf2L);
-        g.pf2R = flush(pf2R);
-        g.fbHist2L = flush(fbHist2L);
-        g.fbHist2R = flush(fbHist2R);
         g.panPhaseA = flush(panA);
         g.panPhaseB = flush(panB);
-        g.dcInL = flush(wetL);
-        g.dcInR = flush(wetR);
-        g.dcOutL = flush(dcL);
-        g.dcOutR = flush(dcR);
-        g.freqSmL = flush(freqSmL);
-        g.freqSmR = flush(freqSmR);
         g.dwSm = flush(dwSm);
-        for (ColourFilters* f : {&g.colourL, &g.colourR}) {
-            f->lpHi1 = flush(f->lpHi1);
-            f->lpHi2 = flush(f->lpHi2);
-            f->lpLo1 = flush(f->lpLo1);
-            f->lpLo2 = flush(f->lpLo2);
-            f->apLoMid = flush(f->apLoMid);
-            f->apHi = flush(f->apHi);
-            f->apLoHigh = flush(f->apLoHigh);
-        }
-        for (BandFilters* f : {&g.bandL, &g.bandR}) {
-            f->lp1 = flush(f->lp1);
-            f->lp2 = flush(f->lp2);
-            f->ap = flush(f->ap);
-        }
-        g.latchAL.value = flush(g.latchAL.value);
-        g.latchBL.value = flush(g.latchBL.value);
-        g.latchAR.value = flush(g.latchAR.value);
-        g.latchBR.value = flush(g.latchBR.value);
-        g.latch2AL.value = flush(g.latch2AL.value);
-        g.latch2BL.value = flush(g.latch2BL.value);
-        g.latch2AR.value = flush(g.latch2AR.value);
-        g.latch2BR.value = flush(g.latch2BR.value);
+        st2(g.pf1, flush2(pf1));
+        st2(g.pf2, flush2(pf2));
+        st2(g.limitSm, flush2(limitSm));
+        st2(g.freqSm, flush2(freqSm));
+        st2(g.fbHist1, flush2(fbHist1New));
+        st2(g.fbHist2, flush2(fbHist2New));
+        st2(g.dcIn, flush2(wet2));
+        st2(g.dcOut, flush2(dc));
+        st2(g.latch1.a, flush2(A1));
+        st2(g.latch1.b, flush2(B1));
+        st2(g.latch2.a, flush2(A2));
+        st2(g.latch2.b, flush2(B2));
 
         for (int k = 0; k < kNumDelays; ++k)
             D[k].advance();
@@ -730,13 +751,14 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         pr.gainLow = gainLow;
         pr.gainHigh = gainHigh;
 
-        out[0][i] = out1;
-        out[1][i] = out2;
+        out[0][i] = outLR[0];
+        out[1][i] = outLR[1];
         out[2][i] = preL;
         out[3][i] = preR;
         out[4][i] = g2;
         out[5][i] = m;
     }
+    s.g = g;
 }
 
 } // namespace
@@ -869,6 +891,7 @@ int process(CommonState* state, double** inputs, double** outputs, long n)
         s->errorCode = kErrorNullChannel;
         return s->errorCode;
     }
+    assert(linesInStep(s->delays));
     runBlock(*s, inputs[0], inputs[1], outputs, n);
     return kErrorNone;
 }

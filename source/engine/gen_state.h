@@ -17,28 +17,32 @@ struct LimiterState {
     RampState cross;
 };
 
-// Edge latch: takes a value on the sample its condition becomes true.
-struct Latch {
-    double value;
-    double flag;
+// Left/right pairs are stored as two-element arrays (0 = left, 1 = right) so both channels can
+// be computed side by side.
+
+// Edge latches of one granular stage: A takes the time in the middle of the grain cycle,
+// B at its start; the flags remember the condition of the previous sample.
+struct GrainLatches {
+    double a[2], aFlag[2];
+    double b[2], bFlag[2];
 };
 
-// One biquad cascade (two direct-form-I biquads) for one channel. The second biquad's input
+// Biquad cascade (two direct-form-I biquads) of both channels. The second biquad's input
 // history is the first one's output history.
-struct BiquadCascade {
-    double x1, x2;  // input
-    double y1, y2;  // first biquad output
-    double z1, z2;  // second biquad output
+struct BiquadPair {
+    double x1[2], x2[2];  // input
+    double y1[2], y2[2];  // first biquad output
+    double z1[2], z2[2];  // second biquad output
 };
 
-// Colour stage filter memories for one channel.
-struct ColourFilters {
-    double lpHi1, lpHi2, lpLo1, lpLo2, apLoMid, apHi, apLoHigh;
+// Colour stage filter memories of both channels.
+struct ColourPair {
+    double lpHi1[2], lpHi2[2], lpLo1[2], lpLo2[2], apLoMid[2], apHi[2], apLoHigh[2];
 };
 
-// Band split filter memories for one channel.
-struct BandFilters {
-    double lp1, lp2, ap;
+// Band split filter memories of both channels.
+struct BandPair {
+    double lp1[2], lp2[2], ap[2];
 };
 
 // Values of the last processed sample, for tests that inspect internal signals.
@@ -77,8 +81,8 @@ struct GraphState {
 
     // smoothers
     double outSm, inSm, threshSm, relSm, randSm, del1Sm, del2Sm, delaymodSm, glideSm, crossSm,
-        stereoSm, gaSm, gfSm, dwSm, inmultSm, outmultSm, colorSm, limitSmL, limitSmR;
-    double pf1L, pf1R, pf2L, pf2R, fbSm, freqSmL, freqSmR;
+        stereoSm, gaSm, gfSm, dwSm, inmultSm, outmultSm, colorSm, fbSm;
+    double limitSm[2], pf1[2], pf2[2], freqSm[2];
 
     // envelope, gate and modulator
     double env, gate, expGate;
@@ -88,31 +92,30 @@ struct GraphState {
     double act;
 
     // first stage
-    double grainPhaseL, grainPhaseR;
-    Latch latchAL, latchBL, latchAR, latchBR;
-    BiquadCascade bq1L, bq1R;
-    double fbHist1L, fbHist1R;
+    double grainPhase[2];
+    GrainLatches latch1;
+    BiquadPair bq1;
+    double fbHist1[2];
     LimiterState lim1;
 
     // colour stage, second stage
-    ColourFilters colourL, colourR;
-    double grain2PhaseL, grain2PhaseR;
-    Latch latch2AL, latch2BL, latch2AR, latch2BR;
-    BiquadCascade bq2L, bq2R;
-    double fbHist2L, fbHist2R;
+    ColourPair colour;
+    double grain2Phase[2];
+    GrainLatches latch2;
+    BiquadPair bq2;
+    double fbHist2[2];
     LimiterState lim2;
 
     // panner and output
     double panPhaseA, panPhaseB;
     double panPointsA[4], panPointsB[4];
-    double dcInL, dcInR, dcOutL, dcOutR;
-    BandFilters bandL, bandR;
+    double dcIn[2], dcOut[2];
+    BandPair band;
     LimiterState limLow, limHigh;
 
     // last coefficient sets of the two biquads whose poles lie inside the unit circle
     double stableAB[5];
     double stableCD[5];
-
 };
 
 struct State : CommonState {
