@@ -1,0 +1,158 @@
+#include "HostTestSupport.h"
+
+#include <cstdlib>
+
+namespace orvanel::host::test
+{
+namespace
+{
+// Another build or an installed copy can be tested by naming it in the environment.
+juce::String fromEnvironmentOr (const char* name, const char* fallback)
+{
+    const char* value = std::getenv (name);
+    return juce::String::fromUTF8 (value != nullptr && *value != '\0' ? value : fallback);
+}
+
+struct Shared
+{
+    juce::File home;
+    bool homeIsOurs = false;
+    std::unique_ptr<PluginLoader> loader;
+};
+
+Shared& shared()
+{
+    static Shared s;
+    return s;
+}
+
+// Points HOME at a fresh folder (the plug-in keeps its presets under HOME) and links the built LV2 bundle
+// into its .lv2 folder, where JUCE's LV2 host looks.
+void makeTestHome()
+{
+    auto& s = shared();
+    const auto tmpRoot = fromEnvironmentOr ("ORVANEL_TEST_TMP", "");
+    const auto parent = tmpRoot.isNotEmpty() ? juce::File (tmpRoot)
+                                             : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    parent.createDirectory();
+    s.home = parent.getNonexistentChildFile ("host-test-home", "", false);
+    s.homeIsOurs = s.home.createDirectory().wasOk();
+    ASSERT_TRUE (s.homeIsOurs) << s.home.getFullPathName();
+    ::setenv ("HOME", s.home.getFullPathName().toRawUTF8(), 1);
+
+    const auto bundle = builtLv2Bundle();
+    const auto lv2Dir = s.home.getChildFile (".lv2");
+    ASSERT_TRUE (lv2Dir.createDirectory().wasOk());
+    ASSERT_TRUE (bundle.isDirectory()) << "no LV2 bundle at " << bundle.getFullPathName();
+    ASSERT_TRUE (bundle.createSymbolicLink (lv2Dir.getChildFile (bundle.getFileName()), true));
+}
+} // namespace
+
+juce::File builtVst3()
+{
+    // The target's file lies in <bundle>/Contents/<architecture>/.
+    const auto override = fromEnvironmentOr ("ORVANEL_HOST_TEST_VST3", "");
+    if (override.isNotEmpty())
+        return juce::File (override);
+    return juce::File (ORVANEL_TEST_VST3_BINARY_DIR).getParentDirectory().getParentDirectory();
+}
+
+juce::File builtLv2Bundle()
+{
+    return juce::File (fromEnvironmentOr ("ORVANEL_HOST_TEST_LV2_BUNDLE", ORVANEL_TEST_LV2_BUNDLE));
+}
+
+juce::String lv2Uri()
+{
+    return fromEnvironmentOr ("ORVANEL_HOST_TEST_LV2_URI", ORVANEL_TEST_LV2_URI);
+}
+
+PluginLoader& loader()
+{
+    auto& s = shared();
+    if (s.loader == nullptr)
+    {
+        makeTestHome();
+        s.loader = std::make_unique<PluginLoader>();
+    }
+    return *s.loader;
+}
+
+void shutDown()
+{
+    auto& s = shared();
+    s.loader.reset();
+    if (s.homeIsOurs)
+        s.home.deleteRecursively (false);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> loadBuilt (PluginKind kind, double sampleRate, int blockSize,
+                                                      juce::PluginDescription* description)
+{
+    auto& l = loader();
+    const PluginRef ref { kind, kind == PluginKind::vst3 ? builtVst3().getFullPathName() : lv2Uri() };
+
+    juce::PluginDescription found;
+    juce::String error;
+    auto instance = l.load (ref, sampleRate, blockSize, found, error);
+    EXPECT_NE (instance, nullptr) << kindName (kind) << ": " << error;
+    if (description != nullptr)
+        *description = found;
+    return instance;
+}
+
+void set (juce::AudioProcessor& plugin, PluginKind kind, const juce::String& id, const juce::String& value)
+{
+    juce::String error;
+    EXPECT_TRUE (setParameter (plugin, id, value, kind == PluginKind::lv2, error)) << error;
+}
+
+std::optional<double> savedParameterValue (juce::AudioPluginInstance& plugin, const juce::String& id)
+{
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+
+    // JUCE's VST3 host wraps the component's state as base64 in <VST3PluginState><IComponent>.
+    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (wrapper == nullptr || ! wrapper->hasTagName ("VST3PluginState"))
+        return std::nullopt;
+    const auto* component = wrapper->getChildByName ("IComponent");
+    juce::MemoryBlock componentState;
+    if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText()))
+        return std::nullopt;
+
+    // The component's state starts with the plug-in's own block (magic, length, XML, zero byte).
+    const auto pluginXml = juce::AudioProcessor::getXmlFromBinary (componentState.getData(),
+                                                                  (int) componentState.getSize());
+    if (pluginXml == nullptr)
+        return std::nullopt;
+
+    for (const auto* param : pluginXml->getChildWithTagNameIterator ("PARAM"))
+        if (param->getStringAttribute ("id") == id && param->hasAttribute ("value"))
+            return param->getDoubleAttribute ("value");
+    return std::nullopt;
+}
+
+juce::AudioBuffer<float> testSignal (double sampleRate, double seconds, int channels)
+{
+    const auto demo = makeDemoSound (sampleRate);
+    const int length = juce::jmin (demo.getNumSamples(), (int) std::lround (seconds * sampleRate));
+    juce::AudioBuffer<float> signal (juce::jmax (1, channels), length);
+    signal.clear();
+    for (int ch = 0; ch < channels; ++ch)
+        signal.copyFrom (ch, 0, demo, juce::jmin (ch, demo.getNumChannels() - 1), 0, length);
+    return signal;
+}
+
+float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return std::numeric_limits<float>::infinity();
+
+    float worst = 0.0f;
+    for (int ch = 0; ch < a.getNumChannels(); ++ch)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            worst = juce::jmax (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+    return worst;
+}
+} // namespace orvanel::host::test
