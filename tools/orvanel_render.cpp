@@ -212,13 +212,24 @@ int run (const juce::StringArray& args)
 
     if (options.listParameters)
     {
+        // A JUCE VST3 that takes MIDI adds 2048 "MIDI CC" parameters of its own; they are left out.
+        int midiControllers = 0;
+        std::cout << "name\thost ID\tvalue\tnormalised" << std::endl;
         for (auto* parameter : plugin->getParameters())
         {
+            const auto name = parameter->getName (64);
+            if (name.startsWith ("MIDI CC "))
+            {
+                ++midiControllers;
+                continue;
+            }
             const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
-            std::cout << parameter->getName (64) << "\t" << (hosted != nullptr ? hosted->getParameterID() : "")
-                      << "\t" << parameter->getText (parameter->getValue(), 64).trim() << "\t"
-                      << parameter->getLabel() << std::endl;
+            std::cout << name << "\t" << (hosted != nullptr ? hosted->getParameterID() : "") << "\t"
+                      << (parameter->getText (parameter->getValue(), 64).trim() + " " + parameter->getLabel()).trim()
+                      << "\t" << juce::String (parameter->getValue(), 6) << std::endl;
         }
+        if (midiControllers > 0)
+            std::cout << "(and " << midiControllers << " MIDI CC parameters of the VST3 wrapper)" << std::endl;
         return 0;
     }
 

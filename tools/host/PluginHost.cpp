@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 namespace orvanel::host
 {
@@ -115,7 +116,9 @@ bool PluginLoader::describe (const PluginRef& ref, juce::PluginDescription& resu
     auto identifier = ref.pathOrUri;
     if (ref.kind == PluginKind::vst3)
     {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (ref.pathOrUri);
+        // "a/../b" and a trailing "/" are common in paths typed or made by scripts; JUCE keeps them.
+        const auto normal = std::filesystem::path (ref.pathOrUri.toStdString()).lexically_normal().string();
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (normal));
         if (! file.exists())
         {
             error = "no such VST3: " + file.getFullPathName();
@@ -252,8 +255,11 @@ std::optional<float> normalisedValueFor (const juce::AudioProcessorParameter& pa
         }
     }
 
-    error = name + ": cannot set \"" + wanted + "\" (the parameter shows " + parameter.getText (0.0f, 64).trim()
-            + " .. " + parameter.getText (1.0f, 64).trim() + ")";
+    if (isLv2 && discrete)
+        error = name + ": give the step index 0 .. " + juce::String (steps - 1) + ", not \"" + wanted + "\"";
+    else
+        error = name + ": cannot set \"" + wanted + "\" (the parameter shows " + parameter.getText (0.0f, 64).trim()
+                + " .. " + parameter.getText (1.0f, 64).trim() + ")";
     return std::nullopt;
 }
 
@@ -595,7 +601,8 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
 
 juce::String describePlugin (const juce::PluginDescription& description, const juce::AudioProcessor& instance)
 {
-    return description.name + " " + description.version + " by " + description.manufacturerName + " ("
+    const auto version = description.version.isNotEmpty() ? " " + description.version : juce::String();
+    return description.name + version + " by " + description.manufacturerName + " ("
            + description.pluginFormatName + ", " + description.fileOrIdentifier + "), "
            + juce::String (instance.getParameters().size()) + " parameters";
 }
