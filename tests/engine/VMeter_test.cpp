@@ -1,4 +1,5 @@
 #include <cmath>
+#include <ostream>
 #include <memory>
 #include <vector>
 
@@ -19,7 +20,7 @@ void pushConstant(Vmeter& meter, int n, float left, float right)
 
 // A meter at 44100 Hz whose reader has made its first call, so whole blocks are appended.
 // The first push only moves the write position by one frame (the reader still keeps 44100 frames).
-struct ReadingMeter : ::testing::Test
+struct VmeterReading : ::testing::Test
 {
     void SetUp() override
     {
@@ -38,6 +39,8 @@ struct RingGeometryCase
     int ringSize;
     int rmsWindow;
 };
+
+void PrintTo (const RingGeometryCase& c, std::ostream* os) { *os << c.rate << " Hz"; }
 
 class VmeterGeometry : public ::testing::TestWithParam<RingGeometryCase> {};
 
@@ -80,7 +83,7 @@ TEST(Vmeter, FirstBlockMovesOneFrameThenWholeBlocksAfterTheReaderStarts)
     EXPECT_EQ(meter.getWritePos(), 514);
 }
 
-TEST_F(ReadingMeter, BlockEndingExactlyAtTheRingEndWrapsToZero)
+TEST_F(VmeterReading, BlockEndingExactlyAtTheRingEndWrapsToZero)
 {
     // After SetUp writePos is 1; ten 4096 blocks give 40961; 44101 - 40961 = 3140 frames reach the end.
     for (int i = 0; i < 10; ++i)
@@ -93,7 +96,7 @@ TEST_F(ReadingMeter, BlockEndingExactlyAtTheRingEndWrapsToZero)
     EXPECT_NEAR(meter->getRmsLevel(0), -6.0206f, 1e-3f);
 }
 
-TEST_F(ReadingMeter, BlockCrossingTheRingEndIsSplitInTwo)
+TEST_F(VmeterReading, BlockCrossingTheRingEndIsSplitInTwo)
 {
     for (int i = 0; i < 10; ++i)
         pushConstant(*meter, 4096, 0.0f, 0.0f);
@@ -111,7 +114,7 @@ TEST_F(ReadingMeter, BlockCrossingTheRingEndIsSplitInTwo)
     EXPECT_NEAR(meter->getRmsLevel(1), -7.7287f, 1e-3f);
 }
 
-TEST_F(ReadingMeter, FullScaleSineReadsMinusThreeDecibels)
+TEST_F(VmeterReading, FullScaleSineReadsMinusThreeDecibels)
 {
     // 1000 Hz at 44100 Hz: the 2205-frame window holds exactly 50 periods, so the mean of sin^2 is 1/2.
     // Left full scale: 20 log10(1/sqrt 2) = -3.0103 dB; right half scale: -3.0103 - 6.0206 = -9.0309 dB.
@@ -137,6 +140,8 @@ struct LevelCase
     int channel;
     float expectedDb;
 };
+
+void PrintTo (const LevelCase& c, std::ostream* os) { *os << c.value << " on channel " << c.channel; }
 
 class VmeterLevels : public ::testing::TestWithParam<LevelCase> {};
 
@@ -190,6 +195,11 @@ struct LongBlockCase
     int expectedWritePos;
     float expectedDb;
 };
+
+void PrintTo (const LongBlockCase& c, std::ostream* os)
+{
+    *os << c.pushes << " x " << c.blockSize << " frames at " << c.rate << " Hz";
+}
 
 class VmeterHostileLongBlocks : public ::testing::TestWithParam<LongBlockCase> {};
 

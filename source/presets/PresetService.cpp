@@ -1,0 +1,383 @@
+#include "presets/PresetService.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+const juce::String PresetService::presetFileExtension { "brv" };
+const juce::String PresetService::presetLastPathProperty { "presetLastPathProperty" };
+const juce::String PresetService::PRESET_VERSION_ID { "PRESET_VERSION_ID" };
+const juce::String PresetService::foreignPresetTitle { "This preset is from another Brellvane's plug-in:\n" };
+
+namespace
+{
+const juce::Identifier rootType { "Orvanel" };
+const juce::Identifier paramType { "PARAM" };
+const juce::Identifier idProperty { "id" };
+const juce::Identifier valueProperty { "value" };
+constexpr int numSources = 8;
+
+juce::String presetPattern() { return "*." + PresetService::presetFileExtension; }
+
+// "LFO_1".."LFO_8": the modulation-source trees that can be locked as a whole.
+bool isSourceTreeName (const juce::String& entry)
+{
+    for (int n = 1; n <= numSources; ++n)
+        if (entry == "LFO_" + juce::String (n))
+            return true;
+    return false;
+}
+
+void sortByPath (juce::Array<juce::File>& files)
+{
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+    {
+        const auto& pa = a.getFullPathName();
+        const auto& pb = b.getFullPathName();
+        if (const auto c = pa.compareIgnoreCase (pb); c != 0)
+            return c < 0;
+        return pa.compare (pb) < 0;   // names differing only in case keep a fixed order
+    });
+}
+
+// The folder's path with every link resolved, or empty when it cannot be resolved.
+juce::String canonicalPath (const juce::File& folder)
+{
+    std::error_code ec;
+    const auto p = std::filesystem::canonical (std::filesystem::u8path (folder.getFullPathName().toStdString()), ec);
+    if (ec)
+        return {};
+    return juce::String::fromUTF8 (p.u8string().c_str());
+}
+
+// Depth-first search for presets. chain holds the resolved folders from the root down to this one: a
+// folder (reached through a link) that is already on the chain would repeat the search forever.
+void collectPresets (const juce::File& folder, std::vector<juce::String>& chain, juce::Array<juce::File>& out)
+{
+    const auto resolved = canonicalPath (folder);
+    if (resolved.isEmpty() || std::find (chain.begin(), chain.end(), resolved) != chain.end())
+        return;
+
+    chain.push_back (resolved);
+    out.addArray (folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
+                                         presetPattern(), juce::File::FollowSymlinks::no));
+    auto subFolders = folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false,
+                                             "*", juce::File::FollowSymlinks::no);
+    sortByPath (subFolders);
+    for (const auto& sub : subFolders)
+        collectPresets (sub, chain, out);
+    chain.pop_back();
+}
+} // namespace
+
+//==============================================================================
+juce::File PresetService::presetDefaultRootDirectory()
+{
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+        .getChildFile ("Brellvane Audio")
+        .getChildFile ("Orvanel");
+}
+
+PresetService::PresetService (juce::AudioProcessorValueTreeState& apvtsToUse, const juce::File& root)
+    : apvts (apvtsToUse),
+      presetRoot (root == juce::File() ? presetDefaultRootDirectory() : root),
+      defaultState (apvtsToUse.copyState()),
+      userFolder (presetRoot.getChildFile ("User"))
+{
+    showWarning = [] (const juce::String& title, const juce::String& message)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+    };
+
+    // Failures are ignored: a missing root only gives empty listings.
+    if (! presetRoot.isDirectory())
+        presetRoot.createDirectory();
+    if (! userFolder.isDirectory())
+        userFolder.createDirectory();
+
+    buildPresetsTree (presetRoot);
+    currentIndex = -1;
+}
+
+//==============================================================================
+juce::Array<juce::File> PresetService::listFolder (const juce::File& folder, bool directories)
+{
+    auto found = directories
+        ? folder.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::no)
+        : folder.findChildFiles (juce::File::findFiles, false, presetPattern(), juce::File::FollowSymlinks::no);
+    sortByPath (found);
+    return found;
+}
+
+bool PresetService::samePath (const juce::String& a, const juce::String& b)
+{
+    return juce::File::areFileNamesCaseSensitive() ? a == b : a.equalsIgnoreCase (b);
+}
+
+PresetService::PresetsTree PresetService::makeListing (const juce::File& folder, const juce::File& root,
+                                                       const juce::File& user)
+{
+    PresetsTree listing;
+    const auto add = [&listing, &user] (const juce::File& f, bool isDirectory)
+    {
+        const auto key = static_cast<int> (listing.size());
+        listing[key] = FileState { f.getFullPathName(), isDirectory, f.isAChildOf (user) };
+    };
+
+    if (! samePath (folder.getFullPathName(), root.getFullPathName()))
+        add (folder.getParentDirectory(), true);
+    for (const auto& sub : listFolder (folder, true))
+        add (sub, true);
+    for (const auto& preset : listFolder (folder, false))
+        add (preset, false);
+    return listing;
+}
+
+void PresetService::buildPresetsTree (const juce::File& folder)
+{
+    // The disk is read without holding the lock.
+    auto listing = makeListing (folder, presetRoot, userFolder);
+    const std::lock_guard<std::mutex> guard (dataLock);
+    currentFolder = folder;
+    presetsTree = std::move (listing);
+}
+
+PresetService::PresetsTree PresetService::getPresetsTree() const
+{
+    const std::lock_guard<std::mutex> guard (dataLock);
+    return presetsTree;
+}
+
+bool PresetService::isPresetsTreeEmpty() const
+{
+    const std::lock_guard<std::mutex> guard (dataLock);
+    return presetsTree.empty();
+}
+
+juce::File PresetService::getCurrentFolder() const
+{
+    const std::lock_guard<std::mutex> guard (dataLock);
+    return currentFolder;
+}
+
+juce::Array<juce::File> PresetService::findAllPresets() const
+{
+    juce::Array<juce::File> found;
+    std::vector<juce::String> chain;
+    collectPresets (presetRoot, chain, found);
+    sortByPath (found);
+    return found;
+}
+
+//==============================================================================
+void PresetService::initLoadPreset (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return;
+
+    const auto path = file.getFullPathName();
+    const auto presets = findAllPresets();
+    const bool underRoot = std::any_of (presets.begin(), presets.end(),
+                                        [&path] (const juce::File& f) { return samePath (f.getFullPathName(), path); });
+    if (! underRoot)
+        return;
+
+    setCurrentPresetPath (path);
+    buildPresetsTree (file.getParentDirectory());
+}
+
+std::unique_ptr<juce::XmlElement> PresetService::parseXml (const juce::String& text)
+{
+    if (text.containsIgnoreCase ("<!DOCTYPE"))
+        return nullptr;
+
+    juce::XmlDocument document (text);
+    auto element = document.getDocumentElement();
+    if (element == nullptr || document.getLastParseError().isNotEmpty())
+        return nullptr;
+    return element;
+}
+
+void PresetService::removeNonFiniteValues (juce::ValueTree& tree)
+{
+    for (auto child : tree)
+        if (child.hasType (paramType) && child.hasProperty (valueProperty)
+            && ! std::isfinite (static_cast<double> (child.getProperty (valueProperty))))
+            child.removeProperty (valueProperty, nullptr);
+}
+
+void PresetService::applyLocks (juce::ValueTree& loaded, const juce::ValueTree& live, const juce::StringArray& locks,
+                                juce::AudioProcessorValueTreeState& holder)
+{
+    std::vector<std::pair<juce::String, double>> keptValues;
+
+    for (const auto& entry : locks)
+    {
+        if (holder.getParameter (entry) != nullptr)
+        {
+            keptValues.emplace_back (entry, static_cast<double> (holder.getRawParameterValue (entry)->load()));
+        }
+        else if (isSourceTreeName (entry))
+        {
+            const juce::Identifier type (entry);
+            const auto liveChild = live.getChildWithName (type);
+            bool present = false;
+
+            for (auto child : loaded)
+            {
+                if (child.hasType (type))
+                {
+                    child.copyPropertiesAndChildrenFrom (liveChild, nullptr);
+                    present = true;
+                }
+            }
+
+            // A preset without this source keeps the live source rather than losing it.
+            if (! present && liveChild.isValid())
+                loaded.appendChild (liveChild.createCopy(), nullptr);
+        }
+    }
+
+    // Locked parameters go into the loaded tree before it replaces the live one, so they never jump to
+    // the preset's value and back.
+    for (const auto& [id, value] : keptValues)
+        for (auto child : loaded)
+            if (child.hasType (paramType) && child.getProperty (idProperty).toString() == id)
+                child.setProperty (valueProperty, value, nullptr);
+}
+
+bool PresetService::loadPreset (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return false;
+
+    initLoadPreset (file);
+
+    juce::ValueTree loaded;
+    if (auto xml = parseXml (file.loadFileAsString()))
+        loaded = juce::ValueTree::fromXml (*xml);
+
+    if (! loaded.isValid() || loaded.getType() != rootType)
+    {
+        if (showWarning)
+            showWarning (foreignPresetTitle, loaded.getType().toString());
+        return false;
+    }
+
+    removeNonFiniteValues (loaded);
+    applyLocks (loaded, apvts.state, getLockedIds(), apvts);
+
+    apvts.replaceState (loaded);   // also clears the undo history
+    setCurrentPresetPath (file.getFullPathName());
+
+    if (onPresetLoaded)
+        onPresetLoaded();
+    return true;
+}
+
+void PresetService::initialize()
+{
+    clearLockedIds();
+    // Plain assignment: the parameters follow the tree and the undo history stays.
+    apvts.state = defaultState.createCopy();
+
+    if (onPresetLoaded)
+        onPresetLoaded();
+
+    setCurrentPresetPath ({});
+    currentIndex = -1;
+}
+
+juce::String PresetService::getCurrentPresetPath() const
+{
+    const std::lock_guard<std::mutex> guard (dataLock);
+    return currentPresetPath;
+}
+
+void PresetService::setCurrentPresetPath (const juce::String& fullPath)
+{
+    const std::lock_guard<std::mutex> guard (dataLock);
+    currentPresetPath = fullPath;
+}
+
+//==============================================================================
+bool PresetService::isLockable (const juce::String& entry) const
+{
+    return apvts.getParameter (entry) != nullptr || isSourceTreeName (entry);
+}
+
+void PresetService::addLockedIds (const juce::StringArray& ids)
+{
+    juce::StringArray accepted;
+    for (const auto& id : ids)
+        if (isLockable (id))
+            accepted.add (id);
+
+    const std::lock_guard<std::mutex> guard (dataLock);
+    uiBypassedIds.addArray (accepted);
+}
+
+void PresetService::removeLockedIds (const juce::StringArray& ids)
+{
+    const std::lock_guard<std::mutex> guard (dataLock);
+    for (const auto& id : ids)
+        uiBypassedIds.removeString (id);
+}
+
+void PresetService::setLockedIds (const juce::StringArray& ids)
+{
+    juce::StringArray accepted;
+    for (const auto& id : ids)
+        if (isLockable (id))
+            accepted.add (id);
+
+    const std::lock_guard<std::mutex> guard (dataLock);
+    uiBypassedIds = std::move (accepted);
+}
+
+void PresetService::clearLockedIds()
+{
+    const std::lock_guard<std::mutex> guard (dataLock);
+    uiBypassedIds.clear();
+}
+
+bool PresetService::isLocked (const juce::String& entry) const
+{
+    const std::lock_guard<std::mutex> guard (dataLock);
+    return uiBypassedIds.contains (entry);
+}
+
+juce::StringArray PresetService::getLockedIds() const
+{
+    const std::lock_guard<std::mutex> guard (dataLock);
+    return uiBypassedIds;
+}
+
+juce::StringArray PresetService::getLockedIdsForState() const
+{
+    auto copy = getLockedIds();
+    for (int i = copy.size(); --i >= 0;)
+        if (copy[i].trim().isEmpty())
+            copy.remove (i);
+    return copy;
+}
+
+juce::String PresetService::getLockedIdsText() const
+{
+    juce::String text;
+    for (const auto& id : getLockedIdsForState())
+        text << id << ';';
+    return text;
+}
+
+void PresetService::setLockedIdsFromText (const juce::String& text)
+{
+    juce::StringArray pieces;
+    pieces.addTokens (text, ";", {});
+    setLockedIds (pieces);
+}

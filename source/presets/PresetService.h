@@ -1,0 +1,137 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The preset library of one plug-in instance: where presets live, the listing of one preset folder, the
+// current preset, loading a preset while keeping locked parameters and modulation-source trees, the lock
+// list, and the default tree that "Initialize" restores.
+//
+// Threads: the constructor and initLoadPreset may run on the host's thread (construction, state restore);
+// everything else runs on the message thread. The lock list, the current preset path, the listing and the
+// current folder are shared between those threads and are only reached through the accessors below, which
+// take a lock. Nothing here is touched by the audio thread.
+class PresetService
+{
+public:
+    struct FileState
+    {
+        juce::String path;          // full path
+        bool isDirectory = false;
+        bool isUserPreset = false;  // lies inside the "User" folder, at any depth
+    };
+
+    // Keys are insertion indices 0, 1, 2, ...: the parent folder (unless at the root), sub-folders, presets.
+    using PresetsTree = std::map<int, FileState>;
+
+    // Shows a warning to the user (title, message). Replaceable, e.g. where no display exists.
+    using WarningHandler = std::function<void (const juce::String& title, const juce::String& message)>;
+
+    static const juce::String presetFileExtension;     // "brv", without the dot
+    static const juce::String presetLastPathProperty;  // attribute of the current preset path in the host state
+    static const juce::String PRESET_VERSION_ID;       // root property set to "1.1" by "Add New"
+    static const juce::String foreignPresetTitle;      // title of the warning for another product's preset
+
+    // Documents/"Brellvane Audio"/"Orvanel" of the current user, evaluated on each call.
+    static juce::File presetDefaultRootDirectory();
+
+    // Keeps a copy of the live tree as the default state, creates the preset root and its "User" folder
+    // when missing and lists the root. presetRoot defaults to presetDefaultRootDirectory().
+    explicit PresetService (juce::AudioProcessorValueTreeState& apvts, const juce::File& presetRoot = {});
+
+    PresetService (const PresetService&) = delete;
+    PresetService& operator= (const PresetService&) = delete;
+
+    //==============================================================================
+    // Folders and listings.
+    const juce::File& getPresetRoot() const noexcept { return presetRoot; }
+
+    // Lists folder (parent entry unless it is the root, then sub-folders, then presets; hidden entries
+    // included) and makes it the current folder.
+    void buildPresetsTree (const juce::File& folder);
+
+    PresetsTree getPresetsTree() const;
+    bool isPresetsTreeEmpty() const;
+    juce::File getCurrentFolder() const;
+
+    // Every preset under the root, hidden files and folders left out, sorted by full path ignoring case.
+    // Symbolic links are followed, but never into a folder that is already on the path being searched.
+    juce::Array<juce::File> findAllPresets() const;
+
+    // The direct sub-folders (directories = true) or preset files of folder, hidden ones included,
+    // sorted by full path ignoring case.
+    static juce::Array<juce::File> listFolder (const juce::File& folder, bool directories);
+
+    // Whether two full paths name the same file: exact on case-sensitive file systems.
+    static bool samePath (const juce::String& a, const juce::String& b);
+
+    //==============================================================================
+    // Current preset and loading.
+
+    // Makes file the current preset (and lists its folder) if it is a preset under the root; nothing else.
+    void initLoadPreset (const juce::File& file);
+
+    // Applies a preset file to the live tree, keeping locked parameters and source trees. True when applied.
+    bool loadPreset (const juce::File& file);
+
+    // Clears the lock list, restores the default tree (the undo history is kept), calls onPresetLoaded and
+    // forgets the current preset.
+    void initialize();
+
+    juce::String getCurrentPresetPath() const;
+    void setCurrentPresetPath (const juce::String& fullPath);
+
+    //==============================================================================
+    // Parameter-lock list: parameter IDs of the tree and source tree names "LFO_1".."LFO_8", in insertion
+    // order, repeats allowed. Anything else offered to the list is dropped.
+    bool isLockable (const juce::String& entry) const;
+    void addLockedIds (const juce::StringArray& ids);     // appends each acceptable entry
+    void removeLockedIds (const juce::StringArray& ids);  // removes every occurrence of each
+    void setLockedIds (const juce::StringArray& ids);     // replaces the list (acceptable entries only)
+    void clearLockedIds();
+    bool isLocked (const juce::String& entry) const;
+    juce::StringArray getLockedIds() const;
+
+    // For the host state: a copy without blank entries, and its text form ("InputGain;LFO_3;").
+    juce::StringArray getLockedIdsForState() const;
+    juce::String getLockedIdsText() const;
+    // Replaces the list from that text form: split at ';', blank and unacceptable pieces dropped.
+    void setLockedIdsFromText (const juce::String& text);
+
+    //==============================================================================
+    // Parses preset or state XML. Refuses (nullptr) text that is not well-formed or declares a document
+    // type: the parser would expand the document's own entities, and this plug-in never writes one.
+    static std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
+
+    // Drops "value" properties of "PARAM" children that are not finite numbers, so that such a parameter
+    // takes its default instead of reaching the DSP as NaN.
+    static void removeNonFiniteValues (juce::ValueTree& tree);
+
+    //==============================================================================
+    std::function<void()> onPresetLoaded;   // bound by the engine host; run after a load and "Initialize"
+    juce::AudioProcessorValueTreeState& apvts;
+
+private:
+    const juce::File presetRoot;
+
+public:
+    const juce::ValueTree defaultState;     // the live tree as built, every parameter at its default
+    const juce::File userFolder;            // presetRoot/"User": where new presets go
+    int currentIndex = -1;                  // position in findAllPresets() for previous/next; message thread
+    WarningHandler showWarning;             // defaults to an asynchronous warning box
+
+private:
+    mutable std::mutex dataLock;
+    juce::StringArray uiBypassedIds;
+    PresetsTree presetsTree;
+    juce::File currentFolder;
+    juce::String currentPresetPath;
+
+    static PresetsTree makeListing (const juce::File& folder, const juce::File& root, const juce::File& user);
+    static void applyLocks (juce::ValueTree& loaded, const juce::ValueTree& live, const juce::StringArray& locks,
+                            juce::AudioProcessorValueTreeState& apvts);
+};
