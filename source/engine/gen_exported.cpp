@@ -356,7 +356,7 @@ enum Line : int {
 };
 
 // Lines of equal geometry share every read position, so each position is found once.
-bool linesInStep(const Delay* D)
+[[maybe_unused]] bool linesInStep(const Delay* D)
 {
     for (int k : {D0, D1, D2, D3, D4, D5, D6, D7, D9, D12, D13, D15, D17})
         if (!D[k].sameGeometry(D[D8]))
@@ -750,6 +750,10 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         pr.gainFb2 = gain2;
         pr.gainLow = gainLow;
         pr.gainHigh = gainHigh;
+        st2(pr.fbHist1, fbHist1New);
+        st2(pr.fbHist2, fbHist2New);
+        st2(pr.lowLim, lowLim);
+        st2(pr.highLim, highLim);
 
         out[0][i] = outLR[0];
         out[1][i] = outLR[1];

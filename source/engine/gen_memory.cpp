@@ -22,6 +22,10 @@ void releaseMemory(void* p) { std::free(p); }
 
 void reportError(const char* text) { std::fprintf(stderr, "%s\n", text); }
 
-void reportWarning(const char* text) { std::fprintf(stdout, "%s\n", text); }
+void reportWarning(const char* text)
+{
+    std::fprintf(stdout, "%s\n", text);
+    std::fflush(stdout);
+}
 
 } // namespace gen_exported

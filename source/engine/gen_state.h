@@ -50,6 +50,8 @@ struct Probe {
     double env, gate, expGate, linGate, g2, G, m, act, timeL, timeR;
     double fbGain, w2, colourLow, colourHigh, panA, panB;
     double gainFb1, gainFb2, gainLow, gainHigh;
+    double fbHist1[2], fbHist2[2];  // limited feedback of the two stages
+    double lowLim[2], highLim[2];   // limited output bands
 };
 
 // Memo of one costly function of one input: recomputed only when the input's bits change.
