@@ -107,27 +107,53 @@ void set (juce::AudioProcessor& plugin, PluginKind kind, const juce::String& id,
     EXPECT_TRUE (setParameter (plugin, id, value, kind == PluginKind::lv2, error)) << error;
 }
 
+namespace
+{
+// The plug-in's own state block inside what the host saved: JUCE's VST3 host keeps the component's state
+// as base64 in <VST3PluginState><IComponent>; JUCE's LV2 host saves LV2 state as Turtle, where the JUCE
+// LV2 wrapper's state is one base64 string. The block itself starts with magic and length (JUCE's
+// copyXmlToBinary), which getXmlFromBinary checks.
+std::unique_ptr<juce::XmlElement> pluginStateXml (const juce::MemoryBlock& hostState)
+{
+    const auto fromBase64 = [] (const juce::String& text) -> std::unique_ptr<juce::XmlElement>
+    {
+        juce::MemoryBlock block;
+        if (! block.fromBase64Encoding (text.trim()))
+            return nullptr;
+        return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    };
+
+    if (const auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+    {
+        if (const auto* component = wrapper->getChildByName ("IComponent"))
+            return fromBase64 (component->getAllSubText());
+        return nullptr;
+    }
+
+    const auto turtle = hostState.toString();
+    for (int start = turtle.indexOfChar ('"'); start >= 0;)
+    {
+        const int end = turtle.indexOfChar (start + 1, '"');
+        if (end < 0)
+            break;
+        if (auto xml = fromBase64 (turtle.substring (start + 1, end)))
+            return xml;
+        start = turtle.indexOfChar (end + 1, '"');
+    }
+    return nullptr;
+}
+} // namespace
+
 std::optional<double> savedParameterValue (juce::AudioPluginInstance& plugin, const juce::String& id)
 {
     juce::MemoryBlock hostState;
     plugin.getStateInformation (hostState);
 
-    // JUCE's VST3 host wraps the component's state as base64 in <VST3PluginState><IComponent>.
-    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    if (wrapper == nullptr || ! wrapper->hasTagName ("VST3PluginState"))
-        return std::nullopt;
-    const auto* component = wrapper->getChildByName ("IComponent");
-    juce::MemoryBlock componentState;
-    if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText()))
+    const auto xml = pluginStateXml (hostState);
+    if (xml == nullptr)
         return std::nullopt;
 
-    // The component's state starts with the plug-in's own block (magic, length, XML, zero byte).
-    const auto pluginXml = juce::AudioProcessor::getXmlFromBinary (componentState.getData(),
-                                                                  (int) componentState.getSize());
-    if (pluginXml == nullptr)
-        return std::nullopt;
-
-    for (const auto* param : pluginXml->getChildWithTagNameIterator ("PARAM"))
+    for (const auto* param : xml->getChildWithTagNameIterator ("PARAM"))
         if (param->getStringAttribute ("id") == id && param->hasAttribute ("value"))
             return param->getDoubleAttribute ("value");
     return std::nullopt;

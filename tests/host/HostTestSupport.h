@@ -29,7 +29,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadBuilt (PluginKind kind, double sa
 void set (juce::AudioProcessor& plugin, PluginKind kind, const juce::String& id, const juce::String& value);
 
 // The plain value of a parameter as the plug-in saves it in its state (the "PARAM" element with that "id"),
-// read from a hosted VST3's state. This is what a host stores with its project.
+// read from what the host saves with its project (JUCE's VST3 or LV2 host).
 std::optional<double> savedParameterValue (juce::AudioPluginInstance& plugin, const juce::String& id);
 
 // The first `seconds` of the demo sound at the given rate, as `channels` channels (a mono source is

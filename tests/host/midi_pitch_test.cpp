@@ -16,6 +16,11 @@ struct PitchCase
     double expectedPitch;     // plain value of "Pitch" saved afterwards
 };
 
+void PrintTo (const PitchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // "Pitch" runs from 12 to 96 in steps of 1 and defaults to 48. A note-on k (12 <= k <= 96) sets its
 // normalised value to (k - 12) / 84, i.e. the plain value 12 + 84 (k - 12) / 84 = k: note 60 gives 60.
 // Every other case leaves the default 48.
