@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/VMeter.h"
+#include "support/AllocationCounter.h"
 
 namespace
 {
@@ -242,3 +243,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, VmeterHostileLongBlocks,
                       LongBlockCase { 44100.0, 10000, 5, 5900, -7.8261f },      // 1 + 50000 - 44101
                       LongBlockCase { 8000.0, 10000, 1, 7602, -6.0206f },       // 1 + 7601
                       LongBlockCase { 8000.0, 10000, 2, 7202, -6.0206f }));     // 1 + 15202 - 8001
+
+TEST(Vmeter, PushBlockAllocatesNothing)
+{
+    auto meter = std::make_unique<Vmeter>();
+    meter->initBuffer(48000.0, 10000);
+    std::vector<float> block(10000, 0.25f);
+    meter->pushBlock(block.data(), block.data(), 512);
+    meter->getRmsLevel(0);
+
+    AllocationCounter::Scope counting;
+    meter->pushBlock(block.data(), block.data(), 512);
+    meter->pushBlock(block.data(), block.data(), 10000);
+    meter->pushBlock(block.data(), block.data(), 1);
+    EXPECT_EQ(counting.stop(), 0u);
+}

@@ -1,8 +1,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <atomic>
 #include <memory>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -567,6 +569,46 @@ TEST_F (PresetServiceTest, LockListKeepsOrderAndRepeatsAndGivesItsStateText)
     EXPECT_EQ (service->getLockedIds(), (juce::StringArray { "InputGain", "LFO_3" }));
     service->setLockedIdsFromText ({});
     EXPECT_TRUE (service->getLockedIds().isEmpty());
+}
+
+// The host's state thread saves and restores the lock list and the current preset while the message
+// thread edits the locks and lists folders. Every list either thread sees holds only lockable entries.
+TEST_F (PresetServiceTest, ConcurrencyStateThreadAndMessageThreadShareTheLists)
+{
+    const auto preset = writePreset (root.getChildFile ("User/Lead.brv"), {});
+    std::atomic<bool> badList { false };
+    const auto check = [this, &badList] (const juce::StringArray& list)
+    {
+        for (const auto& entry : list)
+            if (! service->isLockable (entry))
+                badList = true;
+    };
+
+    std::thread stateThread ([&]
+    {
+        for (int i = 0; i < 300; ++i)
+        {
+            const auto text = service->getLockedIdsText();      // as the state writer does
+            service->setLockedIdsFromText (text + "PARAM;;LFO_2;");  // as a restore does
+            service->initLoadPreset (preset);
+            check (service->getLockedIdsForState());
+        }
+    });
+
+    for (int i = 0; i < 300; ++i)
+    {
+        service->addLockedIds ({ "LFO_3", "InputGain", "Feedback" });
+        service->removeLockedIds ({ "InputGain", "LFO_2" });
+        check (service->getLockedIds());
+        service->buildPresetsTree (root);
+        EXPECT_FALSE (service->isPresetsTreeEmpty());
+        (void) service->getCurrentPresetPath();
+        (void) service->getCurrentFolder();
+    }
+    stateThread.join();
+
+    EXPECT_FALSE (badList.load());
+    EXPECT_EQ (service->getCurrentPresetPath(), preset.getFullPathName());
 }
 
 TEST (PresetServiceRoot, DefaultRootFollowsHomeWhenEvaluated)
