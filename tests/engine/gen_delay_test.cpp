@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "engine/gen_exported.h"
 
@@ -29,6 +30,8 @@ struct SizeCase {
     long asked;
     long length;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << "asked " << c.asked; }
 
 class GenDelaySize : public ::testing::TestWithParam<SizeCase> {};
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -118,6 +119,8 @@ struct PreDelayCase {
     double second;     // its share one sample later
 };
 
+void PrintTo(const PreDelayCase& c, std::ostream* os) { *os << "rate " << c.rate; }
+
 class GenPreDelay : public ::testing::TestWithParam<PreDelayCase> {};
 
 TEST_P(GenPreDelay, AnImpulseIsSplitBetweenTheTwoNearestSamples)
@@ -229,6 +232,8 @@ struct RampPoint {
     double value;
 };
 
+void PrintTo(const RampPoint& c, std::ostream* os) { *os << (c.rising ? "rising" : "falling") << " +" << c.offset; }
+
 class GenLinearRamp : public ::testing::TestWithParam<RampPoint> {};
 
 // "explin" 0, "duckgate" 1: output 5 is the linear ramp, rising over 0.1 x release = 100 samples
@@ -316,6 +321,8 @@ struct ActivityCase {
     double after1000;  // activity after 1000 samples of pre-delayed silence
 };
 
+void PrintTo(const ActivityCase& c, std::ostream* os) { *os << "fbkdamp " << c.fbkdamp; }
+
 class GenActivity : public ::testing::TestWithParam<ActivityCase> {};
 
 TEST_P(GenActivity, DiesAwayOverFbkdampSamplesOfSilence)
@@ -380,6 +387,8 @@ struct CeilingCase {
     double amplitude;  // 10^(ceiling / 20)
 };
 
+void PrintTo(const CeilingCase& c, std::ostream* os) { *os << "ceiling " << c.ceiling; }
+
 class GenCeiling : public ::testing::TestWithParam<CeilingCase> {};
 
 TEST_P(GenCeiling, HighBandIsHeldAtTheCeiling)
@@ -411,6 +420,8 @@ struct ColourCase {
     double color;
     double low, high;  // band edges in Hz
 };
+
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << "rate " << c.rate << " color " << c.color; }
 
 class GenColour : public ::testing::TestWithParam<ColourCase> {};
 

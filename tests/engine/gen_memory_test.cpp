@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct RateCase {
     long longLength;
     long longMax;
 };
+
+void PrintTo(const RateCase& c, std::ostream* os) { *os << "rate " << c.rate; }
 
 class GenLineSizes : public ::testing::TestWithParam<RateCase> {};
 
@@ -96,6 +99,8 @@ struct FailCase {
     const char* stderrText;
     const char* stdoutText;
 };
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << c.name; }
 
 FailCase gCurrent;
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "engine/gen_exported.h"
@@ -15,6 +16,8 @@ struct ParamCase {
     const char* name;
     double lo, hi;
 };
+
+void PrintTo(const ParamCase& c, std::ostream* os) { *os << c.name; }
 
 // Names and ranges as the graph documents them; the index is the byte-wise alphabetical position.
 const ParamCase kParams[] = {
