@@ -124,26 +124,19 @@ ValueTreeHandler::ValueTreeHandler (juce::AudioProcessor& processorToUse,
 
 ValueTreeHandler::~ValueTreeHandler()
 {
-    // First, so that no re-send can start on the message thread while the bridge is going.
-    stopRefreshTimer();
+    // Some hosts destroy the plug-in on their own thread while the message thread runs timers. A
+    // timer callback runs with the timer list unlocked, so stopping a timer from another thread does
+    // not wait for it: hold the message manager's lock until the last member (the tree and its own
+    // timer included) is gone.
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm != nullptr && ! mm->currentThreadHasLockedMessageManager())
+        teardownLock.emplace();
+
+    // First, so that no re-send can start while the bridge is going.
+    stopTimer();
 
     for (const char* id : listenedIds)
         apvts.removeParameterListener (id, this);
-}
-
-void ValueTreeHandler::stopRefreshTimer()
-{
-    // A timer callback runs with the timer list unlocked; stopping it while holding the message
-    // manager's lock guarantees that none is in progress when another thread destroys the bridge.
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm == nullptr || mm->currentThreadHasLockedMessageManager())
-    {
-        stopTimer();
-        return;
-    }
-
-    const juce::MessageManagerLock lock;
-    stopTimer();
 }
 
 const std::array<const char*, 37>& ValueTreeHandler::listenedParameterIds() noexcept

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -26,6 +27,10 @@
 class ValueTreeHandler : public juce::AudioProcessorValueTreeState::Listener,
                          private juce::Timer
 {
+    // First member, so gone last: held while the bridge is torn down off the message thread (see the
+    // destructor).
+    std::optional<juce::MessageManagerLock> teardownLock;
+
 public:
     ValueTreeHandler (juce::AudioProcessor& processor,
                       std::unique_ptr<GenHandler>& genHandler,
@@ -126,7 +131,6 @@ private:
     };
 
     void timerCallback() override;
-    void stopRefreshTimer();
     void resendAllParameters();
 
     double v (Input) const noexcept;       // modulated plain value

@@ -616,6 +616,70 @@ TEST (ValueTreeHandler, ConversionsAndRefreshRequestsAllocateNothing)
 }
 
 //============================================================================== threads
+// A host may destroy the plug-in on its own thread while the message thread runs the refresh timer.
+TEST (ValueTreeHandlerConcurrency, DestroyedOffTheMessageThreadWhileTimersRun)
+{
+    for (int i = 0; i < 10; ++i)
+    {
+        BridgeProcessor p (8000);
+        p.makeBridge();
+        p.bridge->refreshParameters();
+        pumpMessagesFor (i); // sometimes before, sometimes after the timer's first run
+
+        std::atomic<bool> done { false };
+        std::thread host ([&] {
+            p.bridge->refreshParameters();
+            p.bridge.reset();
+            done = true;
+        });
+        const bool finished = pumpMessagesUntil ([&] { return done.load(); }, 10000);
+        host.join();
+        ASSERT_TRUE (finished);
+
+        // whatever had run before, nothing converts once the bridge is gone
+        {
+            const GenHandler::StateUse use (*p.genHandler);
+            gen_exported::setparameter (use.get(), gen_exported::kDrywet, 0.75, nullptr);
+        }
+        pumpMessagesFor (30);
+        EXPECT_EQ (p.dsp (gen_exported::kDrywet), 0.75);
+    }
+}
+
+// The tree's own timer writes parameter values into the tree on the message thread; a teardown on the
+// host's thread must wait for such a callback instead of freeing the tree under it.
+TEST (ValueTreeHandlerConcurrency, TeardownWaitsForARunningTimerCallback)
+{
+    struct SlowListener : juce::ValueTree::Listener
+    {
+        std::atomic<bool> armed { true };
+        std::atomic<bool> inside { false };
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
+        {
+            if (! armed.exchange (false))
+                return;
+            inside = true;
+            juce::Thread::sleep (50); // the host thread starts the teardown meanwhile
+        }
+    } listener;
+
+    BridgeProcessor p (8000);
+    p.makeBridge();
+    p.bridge->apvts.state.addListener (&listener);
+    p.setPlain ("DryWet", 0.25f); // flushed into the tree by the tree's next timer callback
+
+    std::atomic<bool> done { false };
+    std::thread host ([&] {
+        while (! listener.inside.load())
+            std::this_thread::yield();
+        p.bridge.reset();
+        done = true;
+    });
+    const bool finished = pumpMessagesUntil ([&] { return done.load(); }, 10000);
+    host.join();
+    EXPECT_TRUE (finished);
+}
+
 // A preparation swaps the DSP state while automation converts on another thread.
 TEST (ValueTreeHandlerConcurrency, StateSwapDuringConversions)
 {
