@@ -1,0 +1,88 @@
+#include <benchmark/benchmark.h>
+
+#include <juce_events/juce_events.h>
+
+#include "core/PluginProcessor.h"
+#include "core/ValueTreeHandle.h"
+
+namespace
+{
+void setPlain(ValueTreeHandler& bridge, const juce::String& id, float plain)
+{
+    auto* p = bridge.apvts.getParameter(id);
+    p->setValueNotifyingHost(p->convertTo0to1(plain));
+}
+
+struct FixedPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm(120.0);
+        info.setPpqPosition(0.0);
+        info.setIsPlaying(true);
+        return info;
+    }
+};
+
+// The whole processor at 48 kHz in 512-sample blocks: every stage active, eight sources on and all 23
+// effect parameters modulated.
+void BM_ProcessorBlock(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+
+    OrvanelAudioProcessor processor;
+    FixedPlayHead playHead;
+    processor.setPlayHead(&playHead);
+    processor.prepareToPlay(rate, block);
+    auto& bridge = *processor.processorObj->valueTreeHandler;
+
+    setPlain(bridge, "Feedback", 80.0f);
+    setPlain(bridge, "Cross", 1.0f);
+    setPlain(bridge, "GainFreq", 8.0f);
+    setPlain(bridge, "Color", 0.3f);
+    setPlain(bridge, "Overdrive", 30.0f);
+    setPlain(bridge, "StereoMode", 1.0f);
+    setPlain(bridge, "DuckGate", 1.0f);
+    for (int n = 1; n <= 8; ++n)
+    {
+        setPlain(bridge, "isOn_lfo-" + juce::String(n), 1.0f);
+        setPlain(bridge, "freq_lfo-" + juce::String(n), 0.5f * n);
+        setPlain(bridge, "shape_lfo-" + juce::String(n), static_cast<float>(n % 3));
+    }
+    for (int i = 0; i < 23; ++i)
+        setPlain(bridge, bridge.modulatableParameterIds[i] + "LFOnum", static_cast<float>(i % 8 + 1));
+    bridge.lfoProcessor.refreshLFOProp();
+    bridge.lfoProcessor.checkParametersWithActiveLfo();
+    bridge.runPendingRefresh();
+
+    // Stereo noise, a few seconds' worth cycled, copied in as a host would hand it over.
+    constexpr int noiseBlocks = 64;
+    juce::AudioBuffer<float> noise(2, block * noiseBlocks);
+    juce::Random random(42);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample(ch, i, random.nextFloat() * 0.5f - 0.25f);
+
+    juce::AudioBuffer<float> buffer(2, block);
+    juce::MidiBuffer midi;
+    int next = 0;
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom(ch, 0, noise, ch, next * block, block);
+        next = (next + 1) % noiseBlocks;
+        processor.processBlock(buffer, midi);
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+    }
+
+    const double samples = static_cast<double>(state.iterations()) * block;
+    state.counters["ns_per_sample"] = benchmark::Counter(samples * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_factor"] = benchmark::Counter(samples / rate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ProcessorBlock)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+} // namespace
+
+BENCHMARK_MAIN();

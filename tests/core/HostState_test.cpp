@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include "core/HostState.h"
+#include "core/ProcessorTestSupport.h"
+#include "presets/PresetService.h"
+
+namespace
+{
+juce::MemoryBlock stateOf(OrvanelAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    return block;
+}
+
+juce::uint32 le32(const juce::MemoryBlock& block, size_t offset)
+{
+    return juce::ByteOrder::littleEndianInt(static_cast<const char*>(block.getData()) + offset);
+}
+
+juce::String xmlTextOf(const juce::MemoryBlock& block)
+{
+    return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, static_cast<int>(block.getSize()) - 9);
+}
+
+juce::MemoryBlock blockFromXmlText(const juce::String& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out(block, false);
+    out.writeInt(0x21324356);
+    out.writeInt(static_cast<int>(text.getNumBytesAsUTF8()));
+    out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte(0);
+    out.flush();
+    return block;
+}
+
+struct HostStateTest : ::testing::Test
+{
+    // Presets live under Documents: keep them away from the real home folder.
+    juce::TemporaryFile home;
+    juce::String oldHome = juce::SystemStats::getEnvironmentVariable("HOME", {});
+
+    void SetUp() override
+    {
+        home.getFile().createDirectory();
+        setenv("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+    }
+    void TearDown() override
+    {
+        setenv("HOME", oldHome.toRawUTF8(), 1);
+        home.getFile().deleteRecursively();
+    }
+};
+} // namespace
+
+TEST_F(HostStateTest, BlockHasMagicLengthSingleLineXmlAndFinalZero)
+{
+    OrvanelAudioProcessor p;
+    const auto block = stateOf(p);
+    ASSERT_GT(block.getSize(), 9u);
+    const auto* bytes = static_cast<const unsigned char*>(block.getData());
+    EXPECT_EQ(bytes[0], 0x56); // "VC2!"
+    EXPECT_EQ(bytes[1], 0x43);
+    EXPECT_EQ(bytes[2], 0x32);
+    EXPECT_EQ(bytes[3], 0x21);
+    EXPECT_EQ(le32(block, 4), block.getSize() - 9);
+    EXPECT_EQ(bytes[8], '<');
+    EXPECT_EQ(bytes[block.getSize() - 1], 0);
+
+    const auto text = xmlTextOf(block);
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Orvanel "));
+    EXPECT_FALSE(text.containsAnyOf("\r\n"));
+    EXPECT_FALSE(text.containsIgnoreCase("DOCTYPE"));
+}
+
+TEST_F(HostStateTest, FreshBlockHoldsEveryParameterTheSourcesAndEmptyAttributes)
+{
+    OrvanelAudioProcessor p;
+    auto xml = HostState::readXml(stateOf(p).getData(), static_cast<int>(stateOf(p).getSize()));
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getTagName(), "Orvanel");
+    EXPECT_TRUE(xml->hasAttribute("presetLastPathProperty"));
+    EXPECT_TRUE(xml->hasAttribute("UI_BYPASSED"));
+    EXPECT_EQ(xml->getStringAttribute("presetLastPathProperty"), "");
+    EXPECT_EQ(xml->getStringAttribute("UI_BYPASSED"), "");
+
+    int params = 0;
+    juce::StringArray sources;
+    for (auto* child : xml->getChildIterator())
+    {
+        if (child->hasTagName("PARAM"))
+            ++params;
+        else
+            sources.add(child->getTagName());
+    }
+    EXPECT_EQ(params, 155);
+    EXPECT_EQ(sources, juce::StringArray({ "LFO_1", "LFO_2", "LFO_3", "LFO_4", "LFO_5", "LFO_6", "LFO_7", "LFO_8" }));
+    auto* input = xml->getChildByAttribute("id", "InputGain");
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->getDoubleAttribute("value"), plainOf(p, "InputGain"));
+}
+
+TEST_F(HostStateTest, RoundTripGivesTheSameBytesAndValues)
+{
+    OrvanelAudioProcessor a;
+    setPlain(a, "InputGain", -12.0f);
+    setPlain(a, "DelayChooser", 1.0f);
+    setPlain(a, "Feedback", 66.0f);
+    setPlain(a, "HighPassFreqLFOnum", 3.0f);
+    bridgeOf(a).apvts.state.getChildWithName("LFO_2").setProperty("NumSteps", 16, nullptr);
+    a.processorObj->presetService->setLockedIds({ "InputGain", "LFO_3" });
+
+    const auto first = stateOf(a);
+    OrvanelAudioProcessor b;
+    b.setStateInformation(first.getData(), static_cast<int>(first.getSize()));
+    const auto second = stateOf(b);
+
+    EXPECT_EQ(first, second);
+    for (auto* id : { "InputGain", "DelayChooser", "Feedback", "HighPassFreqLFOnum" })
+        EXPECT_EQ(plainOf(a, id), plainOf(b, id)) << id;
+    EXPECT_EQ(int(bridgeOf(b).apvts.state.getChildWithName("LFO_2").getProperty("NumSteps")), 16);
+    EXPECT_TRUE(b.processorObj->uiRefreshPending.load());
+    EXPECT_FALSE(bridgeOf(b).undoManager.canUndo());
+}
+
+TEST_F(HostStateTest, LockListIsWrittenWithoutBlanksAndReadBackExactly)
+{
+    struct Case
+    {
+        juce::String attribute;
+        juce::StringArray expected;
+    };
+    const Case cases[] = {
+        { "InputGain;LFO_3;", { "InputGain", "LFO_3" } },
+        { "InputGain;  ;LFO_3;", { "InputGain", "LFO_3" } },            // blank pieces dropped
+        { "", {} },
+        { "PARAM;LFO_9;foo;Orvanel;DryWet;", { "DryWet" } },            // only parameter IDs and source trees
+        { "LFO_1;LFO_8;LFO_0;", { "LFO_1", "LFO_8" } },
+    };
+    for (const auto& c : cases)
+    {
+        OrvanelAudioProcessor writer;
+        auto xml = HostState::readXml(stateOf(writer).getData(), static_cast<int>(stateOf(writer).getSize()));
+        xml->setAttribute("UI_BYPASSED", c.attribute);
+        const auto block = blockFromXmlText(xml->toString(juce::XmlElement::TextFormat().singleLine()));
+
+        OrvanelAudioProcessor reader;
+        reader.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+        EXPECT_EQ(reader.processorObj->presetService->getLockedIds(), c.expected) << c.attribute;
+    }
+
+    // Writing: blanks never reach the text.
+    OrvanelAudioProcessor p;
+    p.processorObj->presetService->setLockedIds({ "InputGain", "  ", "LFO_3" });
+    auto xml = HostState::readXml(stateOf(p).getData(), static_cast<int>(stateOf(p).getSize()));
+    EXPECT_EQ(xml->getStringAttribute("UI_BYPASSED"), "InputGain;LFO_3;");
+}
+
+TEST_F(HostStateTest, HostileBlocksAreRefusedAndChangeNothing)
+{
+    OrvanelAudioProcessor source;
+    const auto good = stateOf(source);
+
+    auto withBytes = [&](std::function<void(juce::MemoryBlock&)> edit) {
+        juce::MemoryBlock b(good);
+        edit(b);
+        return b;
+    };
+    const juce::MemoryBlock cases[] = {
+        juce::MemoryBlock(good.getData(), 8),                                                    // too short
+        withBytes([](juce::MemoryBlock& b) { std::swap(static_cast<char*>(b.getData())[0], static_cast<char*>(b.getData())[3]); }), // magic reordered
+        withBytes([](juce::MemoryBlock& b) { static_cast<juce::uint32*>(b.getData())[1] = 0; }),            // length 0
+        withBytes([](juce::MemoryBlock& b) { static_cast<juce::int32*>(b.getData())[1] = -5; }),
+        blockFromXmlText("this is not xml"),
+        blockFromXmlText("<?xml version=\"1.0\"?><!DOCTYPE Orvanel [<!ENTITY a \"InputGain\">]><Orvanel UI_BYPASSED=\"&a;;\"/>"),
+    };
+
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        OrvanelAudioProcessor p;
+        setPlain(p, "InputGain", 7.0f);
+        p.processorObj->presetService->setLockedIds({ "DryWet" });
+        const auto before = stateOf(p);
+        p.setStateInformation(cases[i].getData(), static_cast<int>(cases[i].getSize()));
+        EXPECT_EQ(stateOf(p), before) << "case " << i;
+        EXPECT_FALSE(p.processorObj->uiRefreshPending.load()) << "case " << i;
+    }
+}
+
+TEST_F(HostStateTest, LengthBeyondTheBlockIsCutAtItsEnd)
+{
+    OrvanelAudioProcessor source;
+    setPlain(source, "InputGain", -3.0f);
+    auto block = stateOf(source);
+    static_cast<juce::uint32*>(block.getData())[1] = 0x7fffffff;
+
+    OrvanelAudioProcessor p;
+    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    EXPECT_EQ(plainOf(p, "InputGain"), -3.0f);
+}
+
+TEST_F(HostStateTest, ForeignRootIsRestoredWithoutComplaint)
+{
+    OrvanelAudioProcessor source;
+    auto xml = HostState::readXml(stateOf(source).getData(), static_cast<int>(stateOf(source).getSize()));
+    xml->setTagName("SomethingElse");
+    auto* param = xml->getChildByAttribute("id", "DryWet");
+    param->setAttribute("value", 0.25);
+    const auto block = blockFromXmlText(xml->toString(juce::XmlElement::TextFormat().singleLine()));
+
+    OrvanelAudioProcessor p;
+    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    EXPECT_FLOAT_EQ(plainOf(p, "DryWet"), 0.25f);
+}
+
+TEST_F(HostStateTest, HostileSourceTextsAreRestoredWithoutHarm)
+{
+    OrvanelAudioProcessor source;
+    auto xml = HostState::readXml(stateOf(source).getData(), static_cast<int>(stateOf(source).getSize()));
+    auto* lfo = xml->getChildByName("LFO_1");
+    lfo->setAttribute("WTpoints", "0,0.5;100000,1;-5,nan;1e9,inf;511,0.5;");
+    lfo->setAttribute("WTexp", "EXP;600,2;nan,nan;");
+    lfo->setAttribute("NumSteps", 1000);
+    lfo->setAttribute("Steps", "1;-1;nan;1e300;");
+    xml->getChildByAttribute("id", "isOn_lfo-1")->setAttribute("value", 1);
+    xml->getChildByAttribute("id", "DryWetLFOnum")->setAttribute("value", 1);
+    xml->getChildByAttribute("id", "shape_lfo-1")->setAttribute("value", 2);
+    const auto block = blockFromXmlText(xml->toString(juce::XmlElement::TextFormat().singleLine()));
+
+    OrvanelAudioProcessor p;
+    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    prepare(p, 48000.0, 256);
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 100; ++b)
+    {
+        fillSignal(buffer, 2, b * 256);
+        p.processBlock(buffer, midi);
+    }
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_TRUE(std::isfinite(buffer.getSample(ch, i)));
+    const double dryWet = bridgeOf(p).lfoProcessor.getCurrentVal("DryWet");
+    EXPECT_GE(dryWet, 0.0);
+    EXPECT_LE(dryWet, 1.0);
+}

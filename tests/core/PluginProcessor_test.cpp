@@ -1,0 +1,441 @@
+#include <gtest/gtest.h>
+
+#include "core/ProcessorTestSupport.h"
+#include "engine/gen_exported.h"
+#include "support/AllocationCounter.h"
+
+namespace
+{
+struct ProcessorTest : ::testing::Test
+{
+    OrvanelAudioProcessor processor;
+    FakePlayHead playHead;
+
+    void SetUp() override { processor.setPlayHead(&playHead); }
+
+    void process(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) { processor.processBlock(buffer, midi); }
+
+    void process(int samples, int channels = 2)
+    {
+        juce::AudioBuffer<float> buffer(channels, samples);
+        fillSignal(buffer, std::min(channels, 2), 0);
+        juce::MidiBuffer midi;
+        processor.processBlock(buffer, midi);
+    }
+};
+} // namespace
+
+TEST_F(ProcessorTest, AnswersTheHostsConstantQuestions)
+{
+    EXPECT_EQ(processor.getName(), "Orvanel Delay");
+    EXPECT_EQ(processor.getTailLengthSeconds(), 0.0);
+    EXPECT_TRUE(processor.acceptsMidi());
+    EXPECT_FALSE(processor.producesMidi());
+    EXPECT_FALSE(processor.isMidiEffect());
+    EXPECT_TRUE(processor.hasEditor());
+    EXPECT_EQ(processor.getNumPrograms(), 1);
+    EXPECT_EQ(processor.getCurrentProgram(), 0);
+    processor.setCurrentProgram(3);
+    EXPECT_EQ(processor.getCurrentProgram(), 0);
+    for (int index : { 0, 1, -1, 7 })
+        EXPECT_TRUE(processor.getProgramName(index).isEmpty()) << index;
+    EXPECT_EQ(processor.getLatencySamples(), 0);
+}
+
+TEST_F(ProcessorTest, StartsWithBothStereoBusesActiveAndAcceptsEveryLayout)
+{
+    EXPECT_EQ(processor.getTotalNumInputChannels(), 2);
+    EXPECT_EQ(processor.getTotalNumOutputChannels(), 2);
+    EXPECT_EQ(processor.getBus(true, 0)->getName(), "Input");
+    EXPECT_EQ(processor.getBus(false, 0)->getName(), "Output");
+
+    const juce::AudioChannelSet sets[] = { juce::AudioChannelSet::disabled(), juce::AudioChannelSet::mono(),
+                                           juce::AudioChannelSet::stereo(), juce::AudioChannelSet::create5point1() };
+    for (const auto& in : sets)
+        for (const auto& out : sets)
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            layout.inputBuses.add(in);
+            layout.outputBuses.add(out);
+            EXPECT_TRUE(processor.checkBusesLayoutSupported(layout));
+        }
+}
+
+TEST_F(ProcessorTest, MidiNoteSetsPitchOnlyWhilePitchFollowsMidi)
+{
+    struct Case
+    {
+        bool pitchMode;
+        std::vector<std::pair<int, int>> notes; // note, velocity, in buffer order
+        float expected;                          // normalised "Pitch" after the block
+    };
+    const float initial = 0.25f;
+    const Case cases[] = {
+        { true, { { 60, 100 } }, 48.0f / 84.0f },               // (60 - 12) / 84
+        { true, { { 12, 1 } }, 0.0f },                          // lowest note taken
+        { true, { { 96, 127 } }, 1.0f },                        // highest note taken
+        { true, { { 11, 100 } }, initial },                     // below the range
+        { true, { { 97, 100 } }, initial },                     // above the range
+        { true, { { 60, 0 } }, initial },                       // a note-on of velocity 0 is a note-off
+        { true, { { 48, 90 }, { 72, 90 } }, 60.0f / 84.0f },    // the later note decides
+        { false, { { 60, 100 } }, initial },                    // free mode ignores MIDI
+    };
+
+    for (const auto& c : cases)
+    {
+        OrvanelAudioProcessor p;
+        prepare(p, 48000.0, 256);
+        setPlain(p, "DelayChooser", c.pitchMode ? 2.0f : 0.0f);
+        setPlain(p, "PitchNoteMIDI", 1.0f);
+        auto* pitch = bridgeOf(p).apvts.getParameter("Pitch");
+        pitch->setValueNotifyingHost(initial);
+
+        juce::AudioBuffer<float> buffer(2, 256);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        int position = 10;
+        for (auto [note, velocity] : c.notes)
+            midi.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(velocity)), position++);
+        const int eventsBefore = midi.getNumEvents();
+        p.processBlock(buffer, midi);
+
+        EXPECT_FLOAT_EQ(pitch->getValue(), c.expected) << "first note " << c.notes.front().first;
+        EXPECT_EQ(midi.getNumEvents(), eventsBefore);
+    }
+}
+
+TEST_F(ProcessorTest, LeavingPitchModeStopsMidiFromRewritingPitch)
+{
+    prepare(processor, 48000.0, 256);
+    setPlain(processor, "PitchNoteMIDI", 1.0f);
+    setPlain(processor, "DelayChooser", 2.0f);
+    setPlain(processor, "DelayChooser", 0.0f);
+    auto* pitch = bridgeOf(processor).apvts.getParameter("Pitch");
+    pitch->setValueNotifyingHost(0.25f);
+
+    juce::AudioBuffer<float> buffer(2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 0);
+    processor.processBlock(buffer, midi);
+    EXPECT_FLOAT_EQ(pitch->getValue(), 0.25f);
+}
+
+TEST_F(ProcessorTest, TicksAtThreeHundredHertzCarryingTheRemainder)
+{
+    // At 48000 Hz one tick every 160 samples (increment 300 / 48000 = 0.00625).
+    prepare(processor, 48000.0, 512);
+    auto& bridge = bridgeOf(processor);
+    setPlain(processor, "isOn_lfo-1", 1.0f);
+    setPlain(processor, "DryWetLFOnum", 1.0f);
+    bridge.lfoProcessor.refreshLFOProp();
+    bridge.lfoProcessor.checkParametersWithActiveLfo();
+
+    int ticks = 0;
+    auto forward = bridge.lfoProcessor.onParameterRefresh;
+    bridge.lfoProcessor.onParameterRefresh = [&](const juce::String& id) {
+        ticks += id == "DryWet" ? 1 : 0;
+        forward(id);
+    };
+
+    struct Step
+    {
+        int samples;
+        int expectedTicks; // accumulated 0.00625 x samples, whole ticks taken once per sample
+    };
+    const Step steps[] = {
+        { 256, 1 }, // 1.6 -> one tick, 0.6 carried
+        { 256, 2 }, // 0.6 + 1.6 = 2.2 -> two ticks, 0.2 carried
+        { 64, 0 },  // 0.2 + 0.4 = 0.6
+        { 80, 1 },  // 0.6 + 0.5 = 1.1 -> one tick, 0.1 carried
+        { 64, 0 },  // 0.1 + 0.4 = 0.5
+        { 0, 0 },   // an empty block ticks nothing
+    };
+    for (const auto& s : steps)
+    {
+        ticks = 0;
+        process(s.samples);
+        EXPECT_EQ(ticks, s.expectedTicks) << s.samples;
+    }
+    bridge.lfoProcessor.onParameterRefresh = forward;
+}
+
+TEST_F(ProcessorTest, EmptyBlockLeavesScopeAloneAndZeroesIndicators)
+{
+    prepare(processor, 48000.0, 256);
+    process(256);
+    auto& engine = *processor.processorObj;
+    const auto index = engine.vmeter.scopeWriteIndex;
+    EXPECT_EQ(index, 256u);
+    const float before = engine.vmeter.scopeBuffer[0][10];
+
+    engine.ledLevel = 0.7f;
+    engine.indicatorLevel = 0.7f;
+    process(0);
+    EXPECT_EQ(engine.vmeter.scopeWriteIndex, index);
+    EXPECT_EQ(engine.vmeter.scopeBuffer[0][10], before);
+    EXPECT_EQ(engine.ledLevel.load(), 0.0f);
+    EXPECT_EQ(engine.indicatorLevel.load(), 0.0f);
+}
+
+TEST_F(ProcessorTest, ScopeRingWrapsAfter512Frames)
+{
+    prepare(processor, 48000.0, 512);
+    process(300);
+    process(300);
+    EXPECT_EQ(processor.processorObj->vmeter.scopeWriteIndex, 88u); // 600 - 512
+}
+
+TEST_F(ProcessorTest, RefusedDspStatePassesTheInputThrough)
+{
+    prepare(processor, 48000.0, 128);
+    {
+        GenHandler::StateUse use(*processor.processorObj->genHandler);
+        double* ins[2] = { nullptr, nullptr };
+        double* outs[6] = {};
+        gen_exported::process(use.get(), ins, outs, 1); // a null channel refuses the state
+        ASSERT_NE(gen_exported::errorCode(use.get()), 0);
+    }
+
+    juce::AudioBuffer<float> buffer(2, 128);
+    fillSignal(buffer, 2, 0);
+    juce::AudioBuffer<float> original(buffer);
+    juce::MidiBuffer midi;
+    processor.processBlock(buffer, midi);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 128; ++i)
+            ASSERT_EQ(buffer.getSample(ch, i), original.getSample(ch, i)) << ch << " " << i;
+}
+
+TEST_F(ProcessorTest, TempoChangePostsOneRefreshPerChange)
+{
+    prepare(processor, 48000.0, 256);
+    auto& bridge = bridgeOf(processor);
+    const int start = bridge.getRefreshCount();
+
+    struct Step
+    {
+        double bpm;
+        double expectedTempo;
+        int expectedRefreshes; // since start, after running what is pending
+    };
+    const Step steps[] = {
+        { 120.0, 120.0, 0 },                                     // the stored default
+        { 90.0, 90.0, 1 },
+        { 90.0, 90.0, 1 },                                       // unchanged: nothing more
+        { 120.3, static_cast<double>(static_cast<float>(120.3)), 2 },
+        { 120.3, static_cast<double>(static_cast<float>(120.3)), 2 }, // a fractional tempo settles
+        { 120.3, static_cast<double>(static_cast<float>(120.3)), 2 },
+    };
+    for (const auto& s : steps)
+    {
+        playHead.set(s.bpm);
+        process(256); // stores the position the next block reads
+        process(256);
+        bridge.runPendingRefresh();
+        EXPECT_EQ(bridge.hostTempo.load(), s.expectedTempo) << s.bpm;
+        EXPECT_EQ(bridge.getRefreshCount() - start, s.expectedRefreshes) << s.bpm;
+    }
+}
+
+TEST_F(ProcessorTest, HostWithoutTempoSetsTempoToZero)
+{
+    prepare(processor, 48000.0, 64);
+    playHead.position = juce::AudioPlayHead::PositionInfo {};
+    process(64);
+    process(64);
+    EXPECT_EQ(bridgeOf(processor).hostTempo.load(), 0.0);
+}
+
+TEST_F(ProcessorTest, ChannelLayoutsUseOnlyTheChannelsThatExist)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case
+    {
+        Set in, out;
+    };
+    // Dry only: each DSP output is its input times the output smoother, so the layouts can be compared
+    // against a stereo reference sample for sample.
+    const Case cases[] = { { Set::mono(), Set::mono() }, { Set::mono(), Set::stereo() }, { Set::stereo(), Set::mono() },
+                           { Set::disabled(), Set::stereo() }, { Set::stereo(), Set::disabled() },
+                           { Set::stereo(), Set::create5point1() } };
+
+    auto run = [](OrvanelAudioProcessor& p, int channels, int numInputChannels) {
+        setPlain(p, "DryWet", 0.0f);
+        bridgeOf(p).runPendingRefresh();
+        juce::AudioBuffer<float> buffer(std::max(channels, 1), 512);
+        std::vector<juce::AudioBuffer<float>> out;
+        for (int b = 0; b < 8; ++b)
+        {
+            buffer.setSize(std::max(channels, 1), 512, false, false, true);
+            fillSignal(buffer, std::min(numInputChannels, 2), b * 512);
+            // Output-only channels arrive with leftovers the host did not clear.
+            for (int ch = numInputChannels; ch < buffer.getNumChannels(); ++ch)
+                juce::FloatVectorOperations::fill(buffer.getWritePointer(ch), 9.0f, 512);
+            juce::MidiBuffer midi;
+            p.processBlock(buffer, midi);
+            out.push_back(buffer);
+        }
+        return out;
+    };
+
+    OrvanelAudioProcessor reference;
+    prepare(reference, 48000.0, 512);
+    const auto ref = run(reference, 2, 2);
+
+    for (const auto& c : cases)
+    {
+        OrvanelAudioProcessor p;
+        setLayout(p, c.in, c.out);
+        prepare(p, 48000.0, 512);
+        const int ins = c.in.size(), outs = c.out.size();
+        const auto got = run(p, std::max(ins, outs), ins);
+        const juce::String name = c.in.getDescription() + " -> " + c.out.getDescription();
+
+        for (int b = 0; b < 8; ++b)
+            for (int i = 0; i < 512; ++i)
+            {
+                const float refL = ref[(size_t) b].getSample(0, i), refR = ref[(size_t) b].getSample(1, i);
+                const float inL = testSignal(0, b * 512 + i), inR = testSignal(1, b * 512 + i);
+                if (outs == 1)
+                {
+                    const double dL = ins == 0 ? 0.0 : refL;
+                    const double dR = ins == 0 ? 0.0 : (ins == 1 ? refL : refR);
+                    // The reference's channels were each rounded to float before this mean: allow those
+                    // two roundings (half an ulp of values below 0.5 each).
+                    ASSERT_NEAR(got[(size_t) b].getSample(0, i), (dL + dR) * 0.5, 6e-8) << name << " " << i;
+                }
+                else if (outs >= 2)
+                {
+                    const float expL = ins == 0 ? 0.0f : refL;
+                    const float expR = ins == 0 ? 0.0f : (ins == 1 ? refL : refR);
+                    ASSERT_EQ(got[(size_t) b].getSample(0, i), expL) << name << " " << i;
+                    ASSERT_EQ(got[(size_t) b].getSample(1, i), expR) << name << " " << i;
+                    for (int ch = 2; ch < outs; ++ch)
+                        ASSERT_EQ(got[(size_t) b].getSample(ch, i), 0.0f) << name;
+                }
+                else
+                {
+                    // No output bus: the input channels are left as they came.
+                    ASSERT_EQ(got[(size_t) b].getSample(0, i), inL) << name;
+                    ASSERT_EQ(got[(size_t) b].getSample(1, i), inR) << name;
+                }
+            }
+    }
+}
+
+TEST_F(ProcessorTest, HostileBlocksLongerThanPreparedMatchPreparedPieces)
+{
+    // A 2000-sample block after preparing for 512 runs as 512 + 512 + 512 + 464.
+    OrvanelAudioProcessor pieces;
+    prepare(processor, 44100.0, 512);
+    prepare(pieces, 44100.0, 512);
+    for (auto* p : { &processor, &pieces })
+    {
+        setPlain(*p, "Feedback", 50.0f);
+        bridgeOf(*p).runPendingRefresh();
+    }
+
+    juce::AudioBuffer<float> big(2, 2000);
+    fillSignal(big, 2, 0);
+    juce::MidiBuffer midi;
+    processor.processBlock(big, midi);
+
+    juce::AudioBuffer<float> all(2, 2000);
+    for (int start = 0; start < 2000; start += 512)
+    {
+        const int len = std::min(512, 2000 - start);
+        juce::AudioBuffer<float> part(2, len);
+        fillSignal(part, 2, start);
+        pieces.processBlock(part, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            all.copyFrom(ch, start, part, ch, 0, len);
+    }
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 2000; ++i)
+            ASSERT_EQ(big.getSample(ch, i), all.getSample(ch, i)) << ch << " " << i;
+}
+
+TEST_F(ProcessorTest, HostileBlockSizesAndRatesStayFinite)
+{
+    for (double rate : { 44100.0, 96000.0 })
+        for (int block : { 1, 64, 512, 5000 })
+        {
+            OrvanelAudioProcessor p;
+            prepare(p, rate, std::min(block, 512));
+            setPlain(p, "Feedback", 90.0f);
+            bridgeOf(p).runPendingRefresh();
+            juce::AudioBuffer<float> buffer(2, block);
+            juce::MidiBuffer midi;
+            for (int n = 0; n < 4; ++n)
+            {
+                fillSignal(buffer, 2, n * block);
+                p.processBlock(buffer, midi);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < block; ++i)
+                        ASSERT_TRUE(std::isfinite(buffer.getSample(ch, i))) << rate << " " << block;
+            }
+        }
+}
+
+TEST_F(ProcessorTest, PreparingTwiceKeepsTheNameMapAndFollowsTheRate)
+{
+    auto& bridge = bridgeOf(processor);
+    const int refreshes = bridge.getRefreshCount();
+    prepare(processor, 44100.0, 256);
+    prepare(processor, 96000.0, 128);
+    EXPECT_EQ(bridge.getRefreshCount() - refreshes, 2);
+    EXPECT_EQ(bridge.genParamIndex.size(), 39u);
+    EXPECT_EQ(bridge.genParamIndex.at("a0"), 0);
+    EXPECT_EQ(bridge.genParamIndex.at("thresh"), 38);
+    EXPECT_DOUBLE_EQ(bridge.lfoProcessor.tickIncrement, 300.0 / 96000.0);
+    GenHandler::StateUse use(*processor.processorObj->genHandler);
+    EXPECT_EQ(use.get()->sampleRate, 96000.0);
+}
+
+TEST_F(ProcessorTest, LV2StyleMissingPositionKeepsTheLastOneMoving)
+{
+    // Hosts other than LV2 may report an empty position, which is taken as it is.
+    prepare(processor, 48000.0, 480);
+    playHead.set(120.0, 8.0, true);
+    process(480);
+    ASSERT_TRUE(processor.lastPositionInfo.hasValue());
+    playHead.position = {};
+    process(480);
+    EXPECT_FALSE(processor.lastPositionInfo.hasValue());
+}
+
+TEST_F(ProcessorTest, ProcessBlockAllocatesNothingWithEverySourceAndTargetActive)
+{
+    prepare(processor, 48000.0, 512);
+    auto& bridge = bridgeOf(processor);
+    for (int n = 1; n <= 8; ++n)
+        setPlain(processor, "isOn_lfo-" + juce::String(n), 1.0f);
+    const auto ids = bridge.modulatableParameterIds;
+    for (int i = 0; i < 23; ++i)
+        setPlain(processor, ids[i] + "LFOnum", static_cast<float>(i % 8 + 1));
+    setPlain(processor, "DelayChooser", 2.0f);
+    setPlain(processor, "PitchNoteMIDI", 1.0f);
+    bridge.lfoProcessor.refreshLFOProp();
+    bridge.lfoProcessor.checkParametersWithActiveLfo();
+    bridge.runPendingRefresh();
+    ASSERT_EQ(bridge.lfoProcessor.activeTargets.size(), 23);
+
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 3);
+    juce::MidiBuffer none;
+    fillSignal(buffer, 2, 0);
+    playHead.set(120.0, 0.0, true);
+    processor.processBlock(buffer, none); // the first block stores a position
+
+    AllocationCounter::Scope counter;
+    for (int b = 0; b < 40; ++b)
+    {
+        playHead.set(b < 20 ? 120.0 : 97.5, b * 0.5, true);
+        processor.processBlock(buffer, b == 10 ? midi : none);
+    }
+    EXPECT_EQ(counter.stop(), 0u);
+    EXPECT_FLOAT_EQ(bridge.apvts.getParameter("Pitch")->getValue(), 48.0f / 84.0f);
+    EXPECT_EQ(bridge.hostTempo.load(), 97.5);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "core/PluginProcessor.h"
+#include "core/ValueTreeHandle.h"
+
+// A play head whose position the test sets block by block.
+struct FakePlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> position;
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+
+    void set(double bpm, double ppq = 0.0, bool playing = false)
+    {
+        PositionInfo info;
+        info.setBpm(bpm);
+        info.setPpqPosition(ppq);
+        info.setIsPlaying(playing);
+        position = info;
+    }
+};
+
+inline ValueTreeHandler& bridgeOf(OrvanelAudioProcessor& p) { return *p.processorObj->valueTreeHandler; }
+
+// Sets a parameter in its plain units, as a host or the editor would.
+inline void setPlain(OrvanelAudioProcessor& p, const juce::String& id, float plain)
+{
+    auto* param = bridgeOf(p).apvts.getParameter(id);
+    ASSERT_NE(param, nullptr) << id;
+    param->setValueNotifyingHost(param->convertTo0to1(plain));
+}
+
+inline float plainOf(OrvanelAudioProcessor& p, const juce::String& id)
+{
+    return bridgeOf(p).apvts.getRawParameterValue(id)->load();
+}
+
+// Prepares and lets the re-send of every parameter reach the new DSP state.
+inline void prepare(OrvanelAudioProcessor& p, double rate, int block)
+{
+    p.prepareToPlay(rate, block);
+    bridgeOf(p).runPendingRefresh();
+}
+
+inline void setLayout(OrvanelAudioProcessor& p, const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add(in);
+    layout.outputBuses.add(out);
+    ASSERT_TRUE(p.setBusesLayout(layout));
+}
+
+// A deterministic test signal: a 440 Hz sine on the left, a 660 Hz sine at half level on the right.
+inline float testSignal(int channel, long index, double rate = 48000.0)
+{
+    const double f = channel == 0 ? 440.0 : 660.0;
+    const double a = channel == 0 ? 0.5 : 0.25;
+    return static_cast<float>(a * std::sin(2.0 * juce::MathConstants<double>::pi * f * static_cast<double>(index) / rate));
+}
+
+inline void fillSignal(juce::AudioBuffer<float>& buffer, int channels, long offset)
+{
+    buffer.clear();
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample(ch, i, testSignal(ch, offset + i));
+}
