@@ -12,6 +12,51 @@ struct DelayStorage {
     double* data;
 };
 
+// Where a read lands: the index before masking and the fraction towards the next sample.
+struct DelayTap {
+    long i;
+    double fr;
+};
+
+// The read rules of a line, given its geometry and indices. Lines that are written and advanced
+// together share their indices, so one position serves them all.
+struct DelayRules {
+    // Delays are limited to [m, maxLength]: m = 1 before this sample's write (the shortest delay
+    // is one sample), 0 after it (a zero delay reads the value just written).
+    static double limit(double d, long readIndex, long writeIndex, long maxLength)
+    {
+        const double m = (readIndex != writeIndex) ? 1.0 : 0.0;
+        const double hi = static_cast<double>(maxLength);
+        return d < m ? m : (d > hi ? hi : d);
+    }
+
+    // Truncation of a read position; a position that is not a number reads index 0 instead of
+    // being converted with undefined behaviour (every index is masked into the line anyway).
+    static long toIndex(double r) { return (r >= 0.0 && r < 4.0e18) ? static_cast<long>(r) : 0; }
+
+    static DelayTap interpolated(double d, long length, long readIndex, long writeIndex, long maxLength)
+    {
+        const double q = limit(d, readIndex, writeIndex, maxLength);
+        const double r = static_cast<double>(length + readIndex) - q;
+        const long i = toIndex(r);
+        return DelayTap{i, r - static_cast<double>(i)};
+    }
+
+    // d - 0.5 keeps the truncation off the sample boundary: the value written d samples earlier.
+    static long sample(double d, long length, long readIndex, long writeIndex, long maxLength)
+    {
+        const double q = limit(d - 0.5, readIndex, writeIndex, maxLength);
+        return toIndex(static_cast<double>(length + readIndex) - q);
+    }
+
+    static double read(const double* buffer, long mask, const DelayTap& t)
+    {
+        const double a = buffer[t.i & mask];
+        const double b = buffer[(t.i + 1) & mask];
+        return a + t.fr * (b - a);
+    }
+};
+
 class Delay {
 public:
     // Sizes the line at its first call; later calls only clear it (the size never changes).
@@ -36,61 +81,20 @@ public:
             readIndex = 0;
     }
 
-    // Where a read lands: the index before masking and the fraction towards the next sample.
-    struct Tap {
-        long i;
-        double fr;
-    };
-
-    // Position of readInterpolated(d). Before this sample's write the shortest delay is one
-    // sample, after it zero (the value just written).
-    Tap tapInterpolated(double d) const
+    DelayTap tapInterpolated(double d) const
     {
-        const double m = (readIndex != writeIndex) ? 1.0 : 0.0;
-        const double q = clampDelay(d, m);
-        const double r = static_cast<double>(length + readIndex) - q;
-        const long i = toIndex(r);
-        return Tap{i, r - static_cast<double>(i)};
+        return DelayRules::interpolated(d, length, readIndex, writeIndex, maxLength);
     }
+    long tapSample(double d) const { return DelayRules::sample(d, length, readIndex, writeIndex, maxLength); }
 
-    // Position of readSample(d): d - 0.5 keeps the truncation off the sample boundary.
-    long tapSample(double d) const
-    {
-        const double m = (readIndex != writeIndex) ? 1.0 : 0.0;
-        const double q = clampDelay(d - 0.5, m);
-        return toIndex(static_cast<double>(length + readIndex) - q);
-    }
+    double readInterpolated(double d) const { return DelayRules::read(buffer, mask, tapInterpolated(d)); }
+    double readSample(double d) const { return buffer[tapSample(d) & mask]; }
 
-    // Reads at a position found on this line or on a line of the same geometry.
-    double readAt(const Tap& t) const
-    {
-        const double a = buffer[t.i & mask];
-        const double b = buffer[(t.i + 1) & mask];
-        return a + t.fr * (b - a);
-    }
-    double sampleAt(long i) const { return buffer[i & mask]; }
-
-    // Same length, maximum and indices: a position found on one line is valid on the other.
+    // Same length, maximum and indices: the lines move in step.
     bool sameGeometry(const Delay& o) const
     {
         return length == o.length && maxLength == o.maxLength && readIndex == o.readIndex &&
                writeIndex == o.writeIndex;
-    }
-
-    double readInterpolated(double d) const { return readAt(tapInterpolated(d)); }
-    double readSample(double d) const { return sampleAt(tapSample(d)); }
-
-    double clampDelay(double d, double m) const
-    {
-        const double hi = static_cast<double>(maxLength);
-        return d < m ? m : (d > hi ? hi : d);
-    }
-
-    // Truncation of a read position; a position that is not a number reads index 0 instead of
-    // being converted with undefined behaviour (every index is masked into the line anyway).
-    static long toIndex(double r)
-    {
-        return (r >= 0.0 && r < 4.0e18) ? static_cast<long>(r) : 0;
     }
 
     double* buffer = nullptr;

@@ -79,13 +79,10 @@ inline double clampd(double x, double lo, double hi) { return x < lo ? lo : (x >
 // Subnormals are stored as 0 so they never slow the next sample down.
 inline double flush(double x)
 {
-    const __m128d v = _mm_set_sd(x);
-    const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-    const __m128d subnormal = _mm_and_pd(_mm_cmplt_sd(_mm_and_pd(v, absMask), _mm_set_sd(kMinNormal)),
-                                         _mm_cmpneq_sd(v, _mm_setzero_pd()));
-    return _mm_cvtsd_f64(_mm_andnot_pd(subnormal, v));
+    if (__builtin_expect(std::fabs(x) < kMinNormal, 0))
+        return x == 0.0 ? x : 0.0;
+    return x;
 }
-
 inline std::uint64_t bitsOf(double x)
 {
     std::uint64_t b;
@@ -119,11 +116,11 @@ inline v2d flush2(v2d x)
 {
     const __m128d v = (__m128d)x;
     const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-    const __m128d subnormal = _mm_and_pd(_mm_cmplt_pd(_mm_and_pd(v, absMask), _mm_set1_pd(kMinNormal)),
-                                         _mm_cmpneq_pd(v, _mm_setzero_pd()));
-    return (v2d)_mm_andnot_pd(subnormal, v);
+    const __m128d small = _mm_cmplt_pd(_mm_and_pd(v, absMask), _mm_set1_pd(kMinNormal));
+    if (__builtin_expect(_mm_movemask_pd(small) != 0, 0))
+        return v2d{flush(x[0]), flush(x[1])};
+    return x;
 }
-
 inline double smoothA(double h, double target, double k) { return (h - target) * k + target; }
 
 // floor() without a library call: exact for every double.
@@ -295,58 +292,105 @@ inline void latchTimes(GrainLatches& l, bool middle, bool start, v2d time, v2d& 
     B = ld2(l.b);
 }
 
-// Two crossfading grains per channel read from a line pair of equal geometry (written this sample).
-inline v2d grains(const Delay& lineL, const Delay& lineR, v2d A, v2d B, v2d time, double glide, double w)
+// Lines that are written and advanced together (all 1000-sample lines; the four long lines)
+// share their indices, so each read position is found once for the whole group.
+struct LineGroup {
+    explicit LineGroup(const Delay& d)
+        : length(d.length), mask(d.mask), maxLength(d.maxLength), readIndex(d.readIndex), writeIndex(d.writeIndex)
+    {
+    }
+    DelayTap interpolated(double d) const
+    {
+        return DelayRules::interpolated(d, length, readIndex, writeIndex, maxLength);
+    }
+    long sample(double d) const { return DelayRules::sample(d, length, readIndex, writeIndex, maxLength) & mask; }
+    long write()
+    {
+        writeIndex = readIndex;
+        return writeIndex;
+    }
+    void advance()
+    {
+        ++readIndex;
+        if (readIndex == length)
+            readIndex = 0;
+    }
+    void storeTo(Delay& d) const
+    {
+        d.readIndex = readIndex;
+        d.writeIndex = writeIndex;
+    }
+
+    long length, mask, maxLength, readIndex, writeIndex;
+};
+
+// Two crossfading grains per channel read from a line pair written this sample.
+inline v2d grains(const LineGroup& lines, const double* bufL, const double* bufR, v2d A, v2d B, v2d time,
+                  double glide, double w)
 {
-    const double maxLen = static_cast<double>(lineL.maxLength);
+    const double maxLen = static_cast<double>(lines.maxLength);
     const v2d tA = clamp2(A + splat(glide) * (time - A), 0.0, maxLen);
     const v2d tB = clamp2(B, 0.0, maxLen);
-    const double rAL = lineL.readInterpolated(tA[0]);
-    const double rAR = lineR.readInterpolated(tA[1]);
-    const double rBL = lineL.readInterpolated(tB[0]);
-    const double rBR = lineR.readInterpolated(tB[1]);
+    const double rAL = DelayRules::read(bufL, lines.mask, lines.interpolated(tA[0]));
+    const double rAR = DelayRules::read(bufR, lines.mask, lines.interpolated(tA[1]));
+    const double rBL = DelayRules::read(bufL, lines.mask, lines.interpolated(tB[0]));
+    const double rBR = DelayRules::read(bufR, lines.mask, lines.interpolated(tB[1]));
     const double wp = w + glide * (1.0 - w);
     return pair(rAL, rAR) * splat(wp) + pair(rBL, rBR) * splat(1.0 - wp);
 }
 
-// Lookahead limiter on the pair (a, b): returns the gain for the pair read `n` samples back and
-// hands out the envelope that is written into the envelope line at the end of the sample.
-inline double limiterGain(LimiterState& st, Memo& logMemo, Memo& gainMemo, double a, double b, double old, double n,
-                          double riseMul, double offset, double& envOut)
+// Lookahead limiters on pairs of signals: the level's envelope, a crossfade towards it over the
+// lookahead, and the gain that holds the pair read n samples back at -offset dB. The four
+// limiters of a sample are computed together so that their library calls can overlap.
+struct LimiterInput {
+    double a, b;     // the pair written into the signal lines this sample
+    double old;      // the envelope written n samples earlier
+    double n;        // lookahead
+    double riseMul;  // 1 / n as written
+    double offset;
+};
+
+inline void limiters(LimiterState* const* st, Memo* logMemo, Memo* gainMemo, const LimiterInput* in, double* envOut,
+                     double* gainOut)
 {
-    const double level = maxd(std::fabs(a), std::fabs(b));
-    double dB;
-    if (level > 0.0) {
-        const std::uint64_t key = bitsOf(level);
-        if (!logMemo.valid || logMemo.key != key) {
-            logMemo.value = 20.0 * std::log10(level);
-            logMemo.key = key;
-            logMemo.valid = true;
+    double dB[4];
+    for (int k = 0; k < 4; ++k) {
+        const double level = maxd(std::fabs(in[k].a), std::fabs(in[k].b));
+        if (level > 0.0) {
+            const std::uint64_t key = bitsOf(level);
+            if (logMemo[k].key != key) {
+                logMemo[k].value = 20.0 * std::log10(level);
+                logMemo[k].key = key;
+            }
+            dB[k] = logMemo[k].value;
+        } else {
+            dB[k] = -999.0;
         }
-        dB = logMemo.value;
-    } else {
-        dB = -999.0;
     }
-    const double envl = rampConst(st.env, dB, 1.0, 25000.0, 1.0, 4e-05);
-    const double r = rampConst(st.cross, old < envl ? 1.0 : 0.0, n, 1.0, riseMul, 1.0);
-    const double reduction = maxd(0.0, old * (1.0 - r) + envl * r + offset);
-    const std::uint64_t key = bitsOf(reduction);
-    if (!gainMemo.valid || gainMemo.key != key) {
-        gainMemo.value = ::exp10(-0.05 * reduction);
-        gainMemo.key = key;
-        gainMemo.valid = true;
+    double reduction[4];
+    for (int k = 0; k < 4; ++k) {
+        const double envl = rampConst(st[k]->env, dB[k], 1.0, 25000.0, 1.0, 4e-05);
+        const double old = in[k].old;
+        const double r = rampConst(st[k]->cross, old < envl ? 1.0 : 0.0, in[k].n, 1.0, in[k].riseMul, 1.0);
+        reduction[k] = maxd(0.0, old * (1.0 - r) + envl * r + in[k].offset);
+        envOut[k] = envl;
     }
-    envOut = envl;
-    return gainMemo.value;
+    for (int k = 0; k < 4; ++k) {
+        const std::uint64_t key = bitsOf(reduction[k]);
+        if (gainMemo[k].key != key) {
+            gainMemo[k].value = std::pow(10.0, -0.05 * reduction[k]);
+            gainMemo[k].key = key;
+        }
+        gainOut[k] = gainMemo[k].value;
+    }
 }
 
 inline double sineMemo(Memo& memo, double x)
 {
     const std::uint64_t key = bitsOf(x);
-    if (!memo.valid || memo.key != key) {
+    if (memo.key != key) {
         memo.value = std::sin(x);
         memo.key = key;
-        memo.valid = true;
     }
     return memo.value;
 }
@@ -376,6 +420,11 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
     Caches& c = s.caches;
     const double* T = s.cosTable;
     Delay* D = s.delays;
+    double* buf[kNumDelays];
+    for (int k = 0; k < kNumDelays; ++k)
+        buf[k] = D[k].buffer;
+    LineGroup shortLines(D[D8]);
+    LineGroup longLines(D[D14]);
     auto param = [&s](int i) { return s.params[i].load(std::memory_order_relaxed); };
 
     // Block prologue.
@@ -484,9 +533,9 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const double m = ((splineAt(noiseSpline, p) - cv) * randSm + cv + 1.0) * 0.5;
 
         // S3 pre-delay (D8 and D15 are read before their write)
-        const Delay::Tap preTap = D[D8].tapInterpolated(predelay);
-        const double preL = D[D8].readAt(preTap) * inSm;
-        const double preR = D[D15].readAt(preTap) * inSm;
+        const DelayTap preTap = shortLines.interpolated(predelay);
+        const double preL = DelayRules::read(buf[D8], shortLines.mask, preTap) * inSm;
+        const double preR = DelayRules::read(buf[D15], shortLines.mask, preTap) * inSm;
 
         // S4 feedback activity
         const double present = (fbkdamp == 0.0 || std::fabs(preL) + std::fabs(preR) > 0.0) ? 1.0 : 0.0;
@@ -513,9 +562,12 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         latchTimes(g.latch1, u > 0.5, u - g.grainPhase[0] < 0.0, time, A1, B1);
 
         const v2d fbHist1 = ld2(g.fbHist1);
-        D[D14].write(preL + fbHist1[0]);
-        D[D11].write(preR + fbHist1[1]);
-        const v2d grain = grains(D[D14], D[D11], A1, B1, time, glideSm, windowOf(T, u));
+        {
+            const long w = longLines.write();
+            buf[D14][w] = preL + fbHist1[0];
+            buf[D11][w] = preR + fbHist1[1];
+        }
+        const v2d grain = grains(longLines, buf[D14], buf[D11], A1, B1, time, glideSm, windowOf(T, u));
 
         // S7 biquad cascade
         const v2d bq = biquadCascade2(g.bq1, grain, AB, CD);
@@ -532,12 +584,8 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const v2d bqSwap = v2d{bq[1], bq[0]};
         const v2d f = splat(fbGain) * (bq + splat(crossSm) * (bqSwap - bq));
 
-        const long tap15 = D[D8].tapSample(15.0);
-        const long tap120 = D[D8].tapSample(120.0);
-        double env1;
-        const double gain1 = limiterGain(g.lim1, c.limLog[0], c.limGain[0], f[0], f[1], D[D17].sampleAt(tap15),
-                                         15.0, 0.066666666666667, 0.5, env1);
-        const v2d fbHist1New = pair(D[D4].sampleAt(tap15), D[D9].sampleAt(tap15)) * splat(gain1);
+        const long tap15 = shortLines.sample(15.0);
+        const long tap120 = shortLines.sample(120.0);
 
         // S10 colour stage
         const double colorSm = smoothA(g.colorSm, color, 0.9995);
@@ -578,14 +626,17 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const double XL = X[0], XR = X[1];
 
         const v2d fbHist2 = ld2(g.fbHist2);
-        D[D16].write(stereoSm * XL + (1.0 - stereoSm) * XR + fbHist2[0]);
-        D[D10].write(stereoSm * XR + (1.0 - stereoSm) * XL + fbHist2[1]);
+        {
+            const long w = longLines.write();
+            buf[D16][w] = stereoSm * XL + (1.0 - stereoSm) * XR + fbHist2[0];
+            buf[D10][w] = stereoSm * XR + (1.0 - stereoSm) * XL + fbHist2[1];
+        }
 
         // S11 second granular stage
         const double v = wrap01(g.grain2Phase[0] + grainfreq1 * invSR);
         v2d A2, B2;
         latchTimes(g.latch2, v > 0.5, v - g.grain2Phase[0] < 0.0, time, A2, B2);
-        const v2d grain2 = grains(D[D16], D[D10], A2, B2, time, glideSm, windowOf(T, v));
+        const v2d grain2 = grains(longLines, buf[D16], buf[D10], A2, B2, time, glideSm, windowOf(T, v));
 
         // S12 second-stage filters and feedback
         const v2d bq2 = biquadCascade2(g.bq2, grain2, AB, CD);
@@ -595,11 +646,6 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const v2d bq2Swap = v2d{bq2[1], bq2[0]};
         const v2d f2 = splat(fbGain) * (bq2 + splat(crossSm) * (bq2Swap - bq2));
 
-        // S13 second-stage limiter
-        double env2;
-        const double gain2 = limiterGain(g.lim2, c.limLog[1], c.limGain[1], f2[0], f2[1], D[D5].sampleAt(tap15),
-                                         15.0, 0.066666666666667, 0.5, env2);
-        const v2d fbHist2New = pair(D[D3].sampleAt(tap15), D[D0].sampleAt(tap15)) * splat(gain2);
 
         // S14 random panner and stage mix
         const double nzA = noise.next();
@@ -650,41 +696,50 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const v2d lowBand = lowpass2(lowpass2(dc, g.band.lp1, bandG), g.band.lp2, bandG);
         const v2d highBand = allpass2(dc, g.band.ap, bandK) - lowBand;
 
-        // S17 low-band limiter
-        double envLow;
-        const double gainLow = limiterGain(g.limLow, c.limLog[2], c.limGain[2], lowBand[0], lowBand[1],
-                                           D[D7].sampleAt(tap120), 120.0, 0.0083333333333333, 6.0, envLow);
-        const v2d lowLim = pair(D[D1].sampleAt(tap120), D[D2].sampleAt(tap120)) * splat(gainLow);
-
         // S18 dry/wet law
         const double dwSm = smoothA(g.dwSm, param(kDrywet), 0.999);
         const double dry = clampd(2.0 - 2.0 * dwSm, 0.0, 1.0);
         const double wet = clampd(2.0 * dwSm, 0.0, 1.0);
 
-        // S19 high-band limiter
-        double envHigh;
-        const double gainHigh = limiterGain(g.limHigh, c.limLog[3], c.limGain[3], highBand[0], highBand[1],
-                                            D[D6].sampleAt(tap120), 120.0, 0.0083333333333333, -param(kCeiling),
-                                            envHigh);
-        const v2d highLim = pair(D[D12].sampleAt(tap120), D[D13].sampleAt(tap120)) * splat(gainHigh);
+        // S9, S13, S17 and S19: the first-stage and second-stage feedback limiters (-0.5 dBFS,
+        // 15 samples of lookahead) and the low-band (-6 dBFS) and high-band ("ceiling") limiters
+        // with 120 samples of lookahead. None depends on another's result within the sample.
+        LimiterState* const limiterStates[4] = {&g.lim1, &g.lim2, &g.limLow, &g.limHigh};
+        const LimiterInput limiterInputs[4] = {
+            {f[0], f[1], buf[D17][tap15], 15.0, 0.066666666666667, 0.5},
+            {f2[0], f2[1], buf[D5][tap15], 15.0, 0.066666666666667, 0.5},
+            {lowBand[0], lowBand[1], buf[D7][tap120], 120.0, 0.0083333333333333, 6.0},
+            {highBand[0], highBand[1], buf[D6][tap120], 120.0, 0.0083333333333333, -param(kCeiling)},
+        };
+        double limEnv[4], limGain[4];
+        limiters(limiterStates, c.limLog, c.limGain, limiterInputs, limEnv, limGain);
+        const double env1 = limEnv[0], env2 = limEnv[1], envLow = limEnv[2], envHigh = limEnv[3];
+        const double gain1 = limGain[0], gain2 = limGain[1], gainLow = limGain[2], gainHigh = limGain[3];
+        const v2d fbHist1New = pair(buf[D4][tap15], buf[D9][tap15]) * splat(gain1);
+        const v2d fbHist2New = pair(buf[D3][tap15], buf[D0][tap15]) * splat(gain2);
+        const v2d lowLim = pair(buf[D1][tap120], buf[D2][tap120]) * splat(gainLow);
+        const v2d highLim = pair(buf[D12][tap120], buf[D13][tap120]) * splat(gainHigh);
 
         const v2d outLR = (pair(x1, x2) * splat(dry) + (lowLim + highLim) * splat(wet) * splat(G)) * splat(outSm);
 
         // End of the sample: line writes, memories, advances, outputs.
-        D[D8].write(x1);
-        D[D15].write(x2);
-        D[D4].write(f[0]);
-        D[D9].write(f[1]);
-        D[D17].write(env1);
-        D[D3].write(f2[0]);
-        D[D0].write(f2[1]);
-        D[D5].write(env2);
-        D[D1].write(lowBand[0]);
-        D[D2].write(lowBand[1]);
-        D[D7].write(envLow);
-        D[D12].write(highBand[0]);
-        D[D13].write(highBand[1]);
-        D[D6].write(envHigh);
+        {
+            const long w = shortLines.write();
+            buf[D8][w] = x1;
+            buf[D15][w] = x2;
+            buf[D4][w] = f[0];
+            buf[D9][w] = f[1];
+            buf[D17][w] = env1;
+            buf[D3][w] = f2[0];
+            buf[D0][w] = f2[1];
+            buf[D5][w] = env2;
+            buf[D1][w] = lowBand[0];
+            buf[D2][w] = lowBand[1];
+            buf[D7][w] = envLow;
+            buf[D12][w] = highBand[0];
+            buf[D13][w] = highBand[1];
+            buf[D6][w] = envHigh;
+        }
 
         g.outSm = flush(outSm);
         g.inSm = flush(inSm);
@@ -726,34 +781,36 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         st2(g.latch2.a, flush2(A2));
         st2(g.latch2.b, flush2(B2));
 
-        for (int k = 0; k < kNumDelays; ++k)
-            D[k].advance();
+        shortLines.advance();
+        longLines.advance();
 
-        Probe& pr = s.probe;
-        pr.env = env;
-        pr.gate = q;
-        pr.expGate = e;
-        pr.linGate = lin;
-        pr.g2 = g2;
-        pr.G = G;
-        pr.m = m;
-        pr.act = act;
-        pr.timeL = timeL;
-        pr.timeR = timeR;
-        pr.fbGain = fbGain;
-        pr.w2 = w2;
-        pr.colourLow = c.flo;
-        pr.colourHigh = c.fhi;
-        pr.panA = pA;
-        pr.panB = pB;
-        pr.gainFb1 = gain1;
-        pr.gainFb2 = gain2;
-        pr.gainLow = gainLow;
-        pr.gainHigh = gainHigh;
-        st2(pr.fbHist1, fbHist1New);
-        st2(pr.fbHist2, fbHist2New);
-        st2(pr.lowLim, lowLim);
-        st2(pr.highLim, highLim);
+        if (i == n - 1) {
+            Probe& pr = s.probe;
+            pr.env = env;
+            pr.gate = q;
+            pr.expGate = e;
+            pr.linGate = lin;
+            pr.g2 = g2;
+            pr.G = G;
+            pr.m = m;
+            pr.act = act;
+            pr.timeL = timeL;
+            pr.timeR = timeR;
+            pr.fbGain = fbGain;
+            pr.w2 = w2;
+            pr.colourLow = c.flo;
+            pr.colourHigh = c.fhi;
+            pr.panA = pA;
+            pr.panB = pB;
+            pr.gainFb1 = gain1;
+            pr.gainFb2 = gain2;
+            pr.gainLow = gainLow;
+            pr.gainHigh = gainHigh;
+            st2(pr.fbHist1, fbHist1New);
+            st2(pr.fbHist2, fbHist2New);
+            st2(pr.lowLim, lowLim);
+            st2(pr.highLim, highLim);
+        }
 
         out[0][i] = outLR[0];
         out[1][i] = outLR[1];
@@ -763,6 +820,8 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         out[5][i] = m;
     }
     s.g = g;
+    for (int k = 0; k < kNumDelays; ++k)
+        (k == D10 || k == D11 || k == D14 || k == D16 ? longLines : shortLines).storeTo(D[k]);
 }
 
 } // namespace
@@ -784,6 +843,12 @@ void State::reset(double sr, int vs)
         p.store(0.0, std::memory_order_relaxed);
     g = GraphState{};
     caches = Caches{};
+    // Every memo starts out holding a true pair of input and result.
+    for (Memo& m : caches.limLog)
+        m = Memo{bitsOf(1.0), 0.0};  // 20 log10(1) = 0
+    for (Memo& m : caches.limGain)
+        m = Memo{bitsOf(0.0), 1.0};  // 10^-0 = 1
+    caches.satL = caches.satR = Memo{bitsOf(0.0), 0.0};
     probe = Probe{};
 
     invSR = 1.0 / sr;

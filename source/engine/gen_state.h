@@ -58,7 +58,6 @@ struct Probe {
 struct Memo {
     std::uint64_t key;
     double value;
-    bool valid;
 };
 
 // Block values derived from parameters that only need recomputing when their inputs change.
