@@ -22,6 +22,7 @@ const char* const usage =
     "  --tail-seconds S      silence processed after the input (default 2)\n"
     "  --bpm B               host tempo (default 120)\n"
     "  --settle-ms MS        time the plug-in gets after preparing, before the first block (default 400)\n"
+    "  --pre-roll S          seconds of silence processed (and dropped) before the input (default 0.5)\n"
     "  --state-roundtrip     save the state after setting the parameters, restore it into a fresh\n"
     "                        instance and render with that one\n"
     "\n"
@@ -106,13 +107,13 @@ bool parse (const juce::StringArray& args, Options& options, juce::String& error
             }
             (arg == "--block" ? options.render.blockSize : options.render.settleMilliseconds) = n;
         }
-        else if (arg == "--tail-seconds" || arg == "--bpm" || arg == "--rate")
+        else if (arg == "--tail-seconds" || arg == "--pre-roll" || arg == "--bpm" || arg == "--rate")
         {
             if (! needValue (v))
                 return false;
             const double x = v->getDoubleValue();
             const bool ok = v->containsOnly ("0123456789.")
-                            && (arg == "--tail-seconds" ? x >= 0.0 && x <= 600.0
+                            && (arg == "--tail-seconds" || arg == "--pre-roll" ? x >= 0.0 && x <= 600.0
                                 : arg == "--bpm"        ? x >= 1.0 && x <= 999.0
                                                         : x >= 8000.0 && x <= 384000.0);
             if (! ok)
@@ -121,6 +122,7 @@ bool parse (const juce::StringArray& args, Options& options, juce::String& error
                 return false;
             }
             (arg == "--tail-seconds" ? options.render.tailSeconds
+             : arg == "--pre-roll"   ? options.render.preRollSeconds
              : arg == "--bpm"        ? options.render.bpm
                                      : options.demoRate) = x;
         }
@@ -214,7 +216,7 @@ int run (const juce::StringArray& args)
     {
         // A JUCE VST3 that takes MIDI adds 2048 "MIDI CC" parameters of its own; they are left out.
         int midiControllers = 0;
-        std::cout << "name\thost ID\tvalue\tnormalised" << std::endl;
+        std::cout << "name\thost ID\tvalue\tlabel\tnormalised" << std::endl;
         for (auto* parameter : plugin->getParameters())
         {
             const auto name = parameter->getName (64);
@@ -225,7 +227,7 @@ int run (const juce::StringArray& args)
             }
             const auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
             std::cout << name << "\t" << (hosted != nullptr ? hosted->getParameterID() : "") << "\t"
-                      << (parameter->getText (parameter->getValue(), 64).trim() + " " + parameter->getLabel()).trim()
+                      << parameter->getText (parameter->getValue(), 64).trim() << "\t" << parameter->getLabel().trim()
                       << "\t" << juce::String (parameter->getValue(), 6) << std::endl;
         }
         if (midiControllers > 0)

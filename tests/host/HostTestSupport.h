@@ -8,6 +8,15 @@
 
 #include <optional>
 
+namespace orvanel::host
+{
+// Test names and failure messages name the format.
+inline void PrintTo (PluginKind kind, std::ostream* os)
+{
+    *os << (kind == PluginKind::vst3 ? "VST3" : "LV2");
+}
+} // namespace orvanel::host
+
 namespace orvanel::host::test
 {
 // The VST3 bundle and the LV2 bundle of this build, and the LV2 URI.

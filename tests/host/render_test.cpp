@@ -7,10 +7,12 @@ namespace orvanel::host::test
 {
 namespace
 {
-// A plain stereo delay, all wet, so that what comes out is the delay's own output: Free mode with 250 ms
-// and 375 ms, some feedback.
+// A plain delay, all wet, so that what comes out is the delay's own output: Free mode, 250 ms, some
+// feedback. Both times are equal: the grains then all read the same delay, so the grain rate that the
+// plug-in draws at random for its second stage at every refresh changes nothing, and two renders of the
+// same settings match sample for sample (with two different times they do not).
 const std::pair<const char*, const char*> delaySettings[] = {
-    { "DelayChooser", "0" }, { "Del1", "250" }, { "Del2", "375" }, { "DryWet", "1" }, { "Feedback", "0.5" },
+    { "DelayChooser", "0" }, { "Del1", "250" }, { "Del2", "250" }, { "DryWet", "1" }, { "Feedback", "0.5" },
 };
 
 RenderSettings renderSettings()
@@ -54,7 +56,7 @@ TEST_P (HostRender, DemoComesOutFiniteAndAudible)
     EXPECT_GT (peakDbfs (output), -40.0f);
 
     // All wet: nothing before the first echo. The demo starts at once, so the first 250 ms - 1 block are
-    // (nearly) silent and the echo arrives by 250 ms + 1 block.
+    // (nearly) silent and the echo (250 ms plus a short fixed pre-delay) arrives within 4 blocks.
     const int echo = (int) (0.250 * renderSettings().sampleRate);
     const int block = renderSettings().blockSize;
     EXPECT_LT (output.getMagnitude (0, echo - block), 1.0e-3f);

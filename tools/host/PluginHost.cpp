@@ -386,7 +386,10 @@ void prepareAndSettle (juce::AudioProcessor& processor, OfflinePlayHead& playHea
 
     processSilentBlock (processor, playHead, settings.blockSize);
     pumpMessages (settings.settleMilliseconds);
-    processSilentBlock (processor, playHead, settings.blockSize);
+
+    const int preRoll = (int) std::ceil (juce::jmax (0.0, settings.preRollSeconds) * settings.sampleRate);
+    for (int done = 0; done < preRoll || done == 0; done += settings.blockSize)
+        processSilentBlock (processor, playHead, settings.blockSize);
 }
 
 juce::AudioBuffer<float> processAll (juce::AudioProcessor& processor, OfflinePlayHead& playHead,

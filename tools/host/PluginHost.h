@@ -109,13 +109,18 @@ struct RenderSettings
     // long so that work the plug-in does on its message thread (for example refreshing its DSP after
     // prepareToPlay) is done before the first audible block; a second silent block follows.
     int settleMilliseconds = 400;
+    // Then this much silence is processed and thrown away, as a host plays before the song starts:
+    // smoothed values (a delay time gliding to its setting) reach their targets first. A fixed length,
+    // so that two renders of one plug-in state match sample for sample.
+    double preRollSeconds = 0.5;
 };
 
 // Picks the bus layout for a source of numInputChannels (1 or 2): mono in with stereo out, the same
 // count in and out, then stereo in and out, then whatever the plug-in has. Returns a description.
 juce::String chooseLayout (juce::AudioProcessor& processor, int numInputChannels);
 
-// Prepares (non-realtime, with an OfflinePlayHead) and lets the plug-in settle, as described above.
+// Prepares (non-realtime, with an OfflinePlayHead), lets the plug-in settle and runs the pre-roll, as
+// described above.
 void prepareAndSettle (juce::AudioProcessor& processor, OfflinePlayHead& playHead, const RenderSettings& settings);
 
 // Processes the input (channels mapped onto the plug-in's inputs; a mono source feeds every input) and
