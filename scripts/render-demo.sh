@@ -27,9 +27,9 @@ input="$DEMO_DIR/demo-input.wav"
 output="$DEMO_DIR/demo-orvanel-delay.wav"
 
 "$RENDER" --make-demo "$input"
-# A dotted-eighth style echo: free delay times of 375 ms and 500 ms, half wet, moderate feedback.
+# Echoes at free delay times of 375 ms and 500 ms, half wet, moderate feedback, 3 dB of headroom.
 "$RENDER" --vst3 "$VST3" --in "$input" --out "$output" \
-  --set DelayChooser=0 --set Del1=375 --set Del2=500 --set DryWet=0.5 --set Feedback=0.6 \
+  --set DelayChooser=0 --set Del1=375 --set Del2=500 --set DryWet=0.5 --set Feedback=0.6 --set OutputGain=-3 \
   --tail-seconds 3
 
 echo
