@@ -164,9 +164,13 @@ bool applyAssignments (juce::AudioProcessor& plugin, const Options& options, juc
         if (! ok)
             return false;
 
+        // JUCE 7.0.5's LV2 host mislabels enumerations: show their step index instead of a text.
         auto* parameter = findParameter (plugin, id);
-        std::cout << "Set " << id << " = " << parameter->getText (parameter->getValue(), 64).trim()
-                  << " (normalised " << juce::String (parameter->getValue(), 6) << ")" << std::endl;
+        const float v = parameter->getValue();
+        const bool lv2Steps = isLv2 && (parameter->isDiscrete() || parameter->isBoolean());
+        const auto shown = lv2Steps ? "step " + juce::String (juce::roundToInt (v * (float) (parameter->getNumSteps() - 1)))
+                                    : parameter->getText (v, 64).trim();
+        std::cout << "Set " << id << " = " << shown << " (normalised " << juce::String (v, 6) << ")" << std::endl;
     }
     return true;
 }

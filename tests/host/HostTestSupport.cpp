@@ -1,6 +1,7 @@
 #include "HostTestSupport.h"
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace orvanel::host::test
 {
@@ -31,11 +32,11 @@ Shared& shared()
 void makeTestHome()
 {
     auto& s = shared();
-    const auto tmpRoot = fromEnvironmentOr ("ORVANEL_TEST_TMP", "");
-    const auto parent = tmpRoot.isNotEmpty() ? juce::File (tmpRoot)
-                                             : juce::File::getSpecialLocation (juce::File::tempDirectory);
+    const auto parent = juce::File (fromEnvironmentOr ("ORVANEL_TEST_TMP", ORVANEL_HOST_TEST_TMP));
     parent.createDirectory();
-    s.home = parent.getNonexistentChildFile ("host-test-home", "", false);
+    // CTest runs the cases as parallel processes: one folder per process.
+    s.home = parent.getChildFile ("home-" + juce::String ((int) ::getpid()));
+    s.home.deleteRecursively (false);
     s.homeIsOurs = s.home.createDirectory().wasOk();
     ASSERT_TRUE (s.homeIsOurs) << s.home.getFullPathName();
     ::setenv ("HOME", s.home.getFullPathName().toRawUTF8(), 1);
