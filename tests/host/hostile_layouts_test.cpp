@@ -49,7 +49,6 @@ struct LayoutCase
     const char* name;
     int inputs;    // 0: the main input bus disabled
     int outputs;   // 0: the main output bus disabled
-    bool mustBeAccepted;
 };
 
 void PrintTo (const LayoutCase& c, std::ostream* os)
@@ -79,25 +78,20 @@ TEST_P (HostileVst3Layouts, EveryRateAndBlockSizeGivesFiniteOutput)
     ASSERT_FALSE (layout.outputBuses.isEmpty());
     layout.inputBuses.getReference (0) = channelSet (c.inputs);
     layout.outputBuses.getReference (0) = channelSet (c.outputs);
-    const bool accepted = plugin->setBusesLayout (layout);
-    if (c.mustBeAccepted)
-    {
-        EXPECT_TRUE (accepted);
-    }
+    // The plug-in takes every layout a host offers.
+    ASSERT_TRUE (plugin->setBusesLayout (layout));
+    ASSERT_EQ (plugin->getTotalNumInputChannels(), c.inputs);
+    ASSERT_EQ (plugin->getTotalNumOutputChannels(), c.outputs);
 
-    const int inputs = plugin->getTotalNumInputChannels();
-    const int outputs = plugin->getTotalNumOutputChannels();
-    SCOPED_TRACE ("layout in use: " + std::to_string (inputs) + " in, " + std::to_string (outputs) + " out");
-
-    exerciseRatesAndBlocks (*plugin, { 1, 64, 512 }, accepted && inputs > 0 && outputs > 0);
+    exerciseRatesAndBlocks (*plugin, { 1, 64, 512 }, c.inputs > 0 && c.outputs > 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (
     BuiltPlugin, HostileVst3Layouts,
-    ::testing::Values (LayoutCase { "StereoToStereo", 2, 2, true }, LayoutCase { "MonoToMono", 1, 1, true },
-                       LayoutCase { "MonoToStereo", 1, 2, true }, LayoutCase { "StereoToMono", 2, 1, false },
-                       LayoutCase { "InputDisabled", 0, 2, false }, LayoutCase { "OutputDisabled", 2, 0, false },
-                       LayoutCase { "BothDisabled", 0, 0, false }),
+    ::testing::Values (LayoutCase { "StereoToStereo", 2, 2 }, LayoutCase { "MonoToMono", 1, 1 },
+                       LayoutCase { "MonoToStereo", 1, 2 }, LayoutCase { "StereoToMono", 2, 1 },
+                       LayoutCase { "InputDisabled", 0, 2 }, LayoutCase { "OutputDisabled", 2, 0 },
+                       LayoutCase { "BothDisabled", 0, 0 }),
     [] (const ::testing::TestParamInfo<LayoutCase>& p) { return std::string (p.param.name); });
 
 TEST (HostileLv2Blocks, BlocksUpToFourTimesThePreparedSizeGiveFiniteOutput)
