@@ -160,15 +160,16 @@ void ProcessorObj::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuff
         buffer.clear(ch, 0, n);
 
     float ledPeak = 0.0f, indicatorPeak = 0.0f;
+    // A block longer than the prepared size runs in prepared-size pieces; an empty block still feeds the meter.
     const int piece = preparedBlockSize > 0 ? preparedBlockSize : n;
-    for (int start = 0; start < n || start == 0; start += piece)
+    int start = 0;
+    do
     {
         const int len = std::min(piece, n - start);
         runTicks(len, beatsPerTick, position, playing);
         processPiece(buffer, start, len, numIn, numOut, ledPeak, indicatorPeak);
-        if (n == 0)
-            break;
-    }
+        start += len;
+    } while (start < n);
     ledLevel.store(ledPeak, std::memory_order_relaxed);
     indicatorLevel.store(indicatorPeak, std::memory_order_relaxed);
 
