@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "engine/gen_exported.h"
@@ -15,6 +16,13 @@ namespace gx = gen_exported;
 
 constexpr double kRate = 48000.0;
 constexpr long kBlock = 512;
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
 
 void setBusyParameters(gx::CommonState* s)
 {
@@ -48,11 +56,11 @@ void setBusyParameters(gx::CommonState* s)
         {gx::kFeedback, 0.8},
         {gx::kFreq, 1200.0},
         {gx::kGateatten, 0.3},
-        {gx::kGatefbk, 0.5},
+        {gx::kGatefbk, 0.0},
         {gx::kGlide, 0.3},
         {gx::kGrainfreq, 8.0},
         {gx::kGrainfreq1, 12.0},
-        {gx::kIngain, 2.0},
+        {gx::kIngain, 3.0},
         {gx::kInmult, 12.0},
         {gx::kLimit, 0.5},
         {gx::kOutgain, 0.9},
@@ -92,7 +100,6 @@ void BM_GenProcess(benchmark::State& state)
     for (int k = 0; k < gx::kNumOutputs; ++k)
         outPtrs[k] = outs[static_cast<std::size_t>(k)].data();
 
-    // Two seconds to let the smoothers settle and the feedback build up.
     std::size_t pos = 0;
     auto runBlock = [&] {
         double* ins[2] = {inL.data() + pos, inR.data() + pos};
@@ -101,32 +108,36 @@ void BM_GenProcess(benchmark::State& state)
         if (pos + kBlock > inL.size())
             pos = 0;
     };
+
+    // Two seconds to let the smoothers settle and the feedback build up, then one second in which
+    // each limiter's share of limited blocks is counted (reported, all should be near 1).
     for (int b = 0; b < 2 * 48000 / kBlock; ++b)
         runBlock();
-
-    long limiting[4] = {0, 0, 0, 0};
-    long blocks = 0;
-    for (auto _ : state) {
+    double limiting[4] = {0, 0, 0, 0};
+    const int countBlocks = 48000 / kBlock;
+    for (int b = 0; b < countBlocks; ++b) {
         runBlock();
-        benchmark::DoNotOptimize(outPtrs[0][kBlock - 1]);
         const gx::Probe p = gx::inspect(s).probe;
-        limiting[0] += p.gainFb1 < 1.0;
-        limiting[1] += p.gainFb2 < 1.0;
-        limiting[2] += p.gainLow < 1.0;
-        limiting[3] += p.gainHigh < 1.0;
-        ++blocks;
+        const double gains[4] = {p.gainFb1, p.gainFb2, p.gainLow, p.gainHigh};
+        for (int k = 0; k < 4; ++k)
+            limiting[k] += gains[k] < 1.0 ? 1.0 / countBlocks : 0.0;
+    }
+
+    double cpuSeconds = 0.0;
+    for (auto _ : state) {
+        const double t0 = threadCpuSeconds();
+        runBlock();
+        cpuSeconds += threadCpuSeconds() - t0;
+        benchmark::DoNotOptimize(outPtrs[0][kBlock - 1]);
     }
 
     const double samples = static_cast<double>(state.iterations()) * kBlock;
     state.SetItemsProcessed(static_cast<std::int64_t>(samples));
-    state.counters["realtime_factor"] =
-        benchmark::Counter(samples / kRate, benchmark::Counter::kIsRate);
-    state.counters["ns_per_sample"] =
-        benchmark::Counter(samples * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    // Share of blocks whose last sample was being limited, per limiter (all should be near 1).
+    state.counters["realtime_factor"] = (samples / kRate) / cpuSeconds;
+    state.counters["ns_per_sample"] = cpuSeconds * 1e9 / samples;
     const char* names[4] = {"limiting_fb1", "limiting_fb2", "limiting_low", "limiting_high"};
     for (int k = 0; k < 4; ++k)
-        state.counters[names[k]] = static_cast<double>(limiting[k]) / static_cast<double>(blocks > 0 ? blocks : 1);
+        state.counters[names[k]] = limiting[k];
     gx::destroy(s);
 }
 

@@ -44,12 +44,12 @@ Noise noise;
 
 namespace {
 
-struct ParamSpec {
+struct ParamRange {
     const char* name;
     double lo, hi;
 };
 
-constexpr ParamSpec kParamSpecs[kNumParams] = {
+constexpr ParamRange kParamRanges[kNumParams] = {
     {"a0", -2, 2},        {"a1", -2, 2},         {"a2", -2, 2},          {"b1", -2, 2},
     {"b2", -2, 2},        {"c0", -2, 2},         {"c1", -2, 2},          {"c2", -2, 2},
     {"ceiling", -78, 0},  {"color", -1, 1},      {"cross", 0, 1},        {"d1", -2, 2},
@@ -486,7 +486,7 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const double x1 = in1[i];
         const double x2 = in2[i];
 
-        // S1 input envelope and duck/gate value
+        // Input envelope and duck/gate value
         const double outSm = smoothA(g.outSm, param(kOutgain), 0.999);
         const double inSm = smoothA(g.inSm, param(kIngain), 0.999);
         const double threshSm = smoothA(g.threshSm, param(kThresh), 0.999);
@@ -509,7 +509,7 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const double gsel = param(kExplin) != 0.0 ? e : lin;
         const double g2 = param(kDuckgate) != 0.0 ? gsel : 1.0 - gsel;
 
-        // S2 delay-time modulator
+        // Delay-time modulator
         const double randSm = smoothA(g.randSm, param(kRandfact), 0.999);
         const double del1Sm = smoothA(g.del1Sm, param(kDel1), 0.999);
         const double del2Sm = smoothA(g.del2Sm, param(kDel2), 0.999);
@@ -532,20 +532,20 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         }
         const double m = ((splineAt(noiseSpline, p) - cv) * randSm + cv + 1.0) * 0.5;
 
-        // S3 pre-delay (D8 and D15 are read before their write)
+        // Pre-delay (D8 and D15 are read before their write)
         const DelayTap preTap = shortLines.interpolated(predelay);
         const double preL = DelayRules::read(buf[D8], shortLines.mask, preTap) * inSm;
         const double preR = DelayRules::read(buf[D15], shortLines.mask, preTap) * inSm;
 
-        // S4 feedback activity
+        // Feedback activity
         const double present = (fbkdamp == 0.0 || std::fabs(preL) + std::fabs(preR) > 0.0) ? 1.0 : 0.0;
         const double act = g.act + (present - g.act) * (g.act < present ? 0.1 : rdiv);
 
-        // S5 duck/gate gain
+        // Duck/gate gain
         const double gaSm = smoothA(g.gaSm, param(kGateatten), 0.999);
         const double G = (std::isfinite(g2) ? g2 : 0.0) * (1.0 - gaSm) + gaSm;
 
-        // S6 first granular stage
+        // First granular stage
         const double glideSm = smoothA(g.glideSm, param(kGlide), 0.999);
         const double crossSm = smoothA(g.crossSm, param(kCross), 0.999);
         const double stereoSm = smoothA(g.stereoSm, param(kStereomode), 0.999);
@@ -569,15 +569,15 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         }
         const v2d grain = grains(longLines, buf[D14], buf[D11], A1, B1, time, glideSm, windowOf(T, u));
 
-        // S7 biquad cascade
+        // Biquad cascade
         const v2d bq = biquadCascade2(g.bq1, grain, AB, CD);
 
-        // S8 prefilter mix
+        // Prefilter mix
         const v2d pf1 = ld2(g.pf1) * splat(0.9995) + pfTarget;
         const v2d pf1c = clamp2(pf1, 0.0, 1.0);
         const v2d mix1 = grain * (splat(1.0) - pf1c) + bq * pf1c;
 
-        // S9 first-stage feedback
+        // First-stage feedback
         const double fbSm = g.fbSm * 0.9995 + fbTarget;
         const double gfSm = smoothA(g.gfSm, param(kGatefbk), 0.999);
         const double fbGain = (1.0 + gfSm * (G - 1.0)) * fbSm * act;
@@ -587,7 +587,7 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const long tap15 = shortLines.sample(15.0);
         const long tap120 = shortLines.sample(120.0);
 
-        // S10 colour stage
+        // Colour stage
         const double colorSm = smoothA(g.colorSm, color, 0.9995);
         const double inmultSm = smoothA(g.inmultSm, inmult, 0.999);
         const double outmultSm = smoothA(g.outmultSm, outmult, 0.999);
@@ -632,13 +632,13 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
             buf[D10][w] = stereoSm * XR + (1.0 - stereoSm) * XL + fbHist2[1];
         }
 
-        // S11 second granular stage
+        // Second granular stage
         const double v = wrap01(g.grain2Phase[0] + grainfreq1 * invSR);
         v2d A2, B2;
         latchTimes(g.latch2, v > 0.5, v - g.grain2Phase[0] < 0.0, time, A2, B2);
         const v2d grain2 = grains(longLines, buf[D16], buf[D10], A2, B2, time, glideSm, windowOf(T, v));
 
-        // S12 second-stage filters and feedback
+        // Second-stage filters and feedback
         const v2d bq2 = biquadCascade2(g.bq2, grain2, AB, CD);
         const v2d pf2 = ld2(g.pf2) * splat(0.9995) + pfTarget;
         const v2d pf2c = clamp2(pf2, 0.0, 1.0);
@@ -647,7 +647,7 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const v2d f2 = splat(fbGain) * (bq2 + splat(crossSm) * (bq2Swap - bq2));
 
 
-        // S14 random panner and stage mix
+        // Random panner and stage mix
         const double nzA = noise.next();
         const double nzB = noise.next();
         const double panA = wrap01(g.panPhaseA + panfreq * invSR);
@@ -670,10 +670,10 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
             (SC + SD) + stereoSm * (((1.0 - pA) * SA + pA * SB + (1.0 - pB) * SC + pB * SD) - (SC + SD));
         const v2d wet2 = pair(wetL, wetR);
 
-        // S15 DC blocker
+        // DC blocker
         const v2d dc = wet2 - ld2(g.dcIn) + splat(0.9997) * ld2(g.dcOut);
 
-        // S16 band split
+        // Band split
         const v2d freqSm = ld2(g.freqSm) * splat(0.9995) + freqTarget;
         if (!c.bandValidL || c.bandKeyL != bitsOf(freqSm[0])) {
             onePoleCoefs(sr == 0.0 ? 0.0 : (freqSm[0] * kTwoPi) / sr, c.bandKL, c.bandGL);
@@ -696,12 +696,12 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const v2d lowBand = lowpass2(lowpass2(dc, g.band.lp1, bandG), g.band.lp2, bandG);
         const v2d highBand = allpass2(dc, g.band.ap, bandK) - lowBand;
 
-        // S18 dry/wet law
+        // Dry/wet law
         const double dwSm = smoothA(g.dwSm, param(kDrywet), 0.999);
         const double dry = clampd(2.0 - 2.0 * dwSm, 0.0, 1.0);
         const double wet = clampd(2.0 * dwSm, 0.0, 1.0);
 
-        // S9, S13, S17 and S19: the first-stage and second-stage feedback limiters (-0.5 dBFS,
+        // Limiters: the first-stage and second-stage feedback limiters (-0.5 dBFS,
         // 15 samples of lookahead) and the low-band (-6 dBFS) and high-band ("ceiling") limiters
         // with 120 samples of lookahead. None depends on another's result within the sample.
         LimiterState* const limiterStates[4] = {&g.lim1, &g.lim2, &g.limLow, &g.limHigh};
@@ -899,9 +899,9 @@ CommonState* create(double sampleRate, long vectorSize)
         info.hasClampRange = true;
         info.inputLow = 0.0;
         info.inputHigh = 1.0;
-        info.clampLow = kParamSpecs[k].lo;
-        info.clampHigh = kParamSpecs[k].hi;
-        info.name = kParamSpecs[k].name;
+        info.clampLow = kParamRanges[k].lo;
+        info.clampHigh = kParamRanges[k].hi;
+        info.name = kParamRanges[k].name;
         info.unitText = "";
         info.kind = 0;
         info.curve = 0.0;
@@ -931,8 +931,8 @@ void setparameter(CommonState* state, long index, double value, void* /*ref*/)
 {
     if (state == nullptr || index < 0 || index >= kNumParams)
         return;
-    const ParamSpec& spec = kParamSpecs[index];
-    const double v = value < spec.lo ? spec.lo : (value > spec.hi ? spec.hi : value);
+    const ParamRange& range = kParamRanges[index];
+    const double v = value < range.lo ? range.lo : (value > range.hi ? range.hi : value);
     static_cast<State*>(state)->params[index].store(v, std::memory_order_relaxed);
 }
 
@@ -976,7 +976,7 @@ const char* getparametername(CommonState* /*state*/, long index)
 {
     if (index < 0 || index >= kNumParams)
         return nullptr;
-    return kParamSpecs[index].name;
+    return kParamRanges[index].name;
 }
 
 Inspection inspect(const CommonState* state)
