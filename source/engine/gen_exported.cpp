@@ -79,8 +79,11 @@ inline double clampd(double x, double lo, double hi) { return x < lo ? lo : (x >
 // Subnormals are stored as 0 so they never slow the next sample down.
 inline double flush(double x)
 {
-    if (__builtin_expect(std::fabs(x) < kMinNormal, 0))
-        return x == 0.0 ? x : 0.0;
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    // Exponent bits all zero and not a zero: (b << 1) - 1 then lies below 2^53 - 1.
+    if (__builtin_expect((b << 1) - 1 < 0x001FFFFFFFFFFFFFull, 0))
+        return 0.0;
     return x;
 }
 inline std::uint64_t bitsOf(double x)
@@ -112,13 +115,15 @@ inline v2d clamp2(v2d x, double lo, double hi)
     const v2d upper = select2(_mm_cmpgt_pd((__m128d)x, (__m128d)h), h, x);
     return select2(_mm_cmplt_pd((__m128d)x, (__m128d)l), l, upper);
 }
+[[gnu::noinline, gnu::cold]] v2d flushPair(v2d x) { return v2d{flush(x[0]), flush(x[1])}; }
 inline v2d flush2(v2d x)
 {
     const __m128d v = (__m128d)x;
     const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-    const __m128d small = _mm_cmplt_pd(_mm_and_pd(v, absMask), _mm_set1_pd(kMinNormal));
-    if (__builtin_expect(_mm_movemask_pd(small) != 0, 0))
-        return v2d{flush(x[0]), flush(x[1])};
+    const __m128d subnormal = _mm_and_pd(_mm_cmplt_pd(_mm_and_pd(v, absMask), _mm_set1_pd(kMinNormal)),
+                                         _mm_cmpneq_pd(v, _mm_setzero_pd()));
+    if (__builtin_expect(_mm_movemask_pd(subnormal) != 0, 0))
+        return flushPair(x);
     return x;
 }
 inline double smoothA(double h, double target, double k) { return (h - target) * k + target; }
@@ -167,7 +172,7 @@ struct Spline {
     double c0, c1, c2, c3;
 };
 
-inline Spline splineOf(const double* p)
+[[gnu::noinline]] Spline splineOf(const double* p)
 {
     return Spline{p[1], 0.5 * (p[2] - p[0]), p[0] - 2.5 * p[1] + 2.0 * p[2] - 0.5 * p[3],
                   0.5 * (p[3] - p[0]) + 1.5 * (p[1] - p[2])};
@@ -236,7 +241,7 @@ inline double rampVar(RampState& r, double x, double rise, double fall)
 }
 
 // One-pole coefficients for an angle in radians per sample.
-inline void onePoleCoefs(double w, double& k, double& gc)
+[[gnu::noinline]] void onePoleCoefs(double w, double& k, double& gc)
 {
     const double sn = std::sin(w);
     const double cs = std::cos(w);
@@ -354,6 +359,7 @@ inline void limiters(LimiterState* const* st, Memo* logMemo, Memo* gainMemo, con
                      double* gainOut)
 {
     double dB[4];
+#pragma GCC unroll 1
     for (int k = 0; k < 4; ++k) {
         const double level = maxd(std::fabs(in[k].a), std::fabs(in[k].b));
         if (level > 0.0) {
@@ -368,6 +374,7 @@ inline void limiters(LimiterState* const* st, Memo* logMemo, Memo* gainMemo, con
         }
     }
     double reduction[4];
+#pragma GCC unroll 1
     for (int k = 0; k < 4; ++k) {
         const double envl = rampConst(st[k]->env, dB[k], 1.0, 25000.0, 1.0, 4e-05);
         const double old = in[k].old;
@@ -375,6 +382,7 @@ inline void limiters(LimiterState* const* st, Memo* logMemo, Memo* gainMemo, con
         reduction[k] = maxd(0.0, old * (1.0 - r) + envl * r + in[k].offset);
         envOut[k] = envl;
     }
+#pragma GCC unroll 1
     for (int k = 0; k < 4; ++k) {
         const std::uint64_t key = bitsOf(reduction[k]);
         if (gainMemo[k].key != key) {
@@ -393,6 +401,29 @@ inline double sineMemo(Memo& memo, double x)
         memo.key = key;
     }
     return memo.value;
+}
+
+// Band edges of the colour stage and their one-pole coefficients for one colour value.
+[[gnu::noinline]] void colourCoefficients(Caches& c, double colorSm, double nyq, double colourFactor, double sr)
+{
+    double c1 = std::pow(colorSm + 1.0, 3.0);
+    if (!std::isfinite(c1))
+        c1 = 0.0;
+    double c2 = std::pow(colorSm, 3.0);
+    if (!std::isfinite(c2))
+        c2 = 0.0;
+    double f1 = mind(c1 * 22000.0 + 50.0, nyq);
+    double f2 = mind(c2 * 10000.0, nyq);
+    f1 = f1 <= 1.0 ? 1.0 : f1;
+    f2 = f2 <= 1.0 ? 1.0 : f2;
+    c.flo = mind(f1, f2);
+    c.fhi = maxd(f1, f2);
+    onePoleCoefs(colourFactor * c.flo, c.klo, c.glo);
+    onePoleCoefs(colourFactor * c.fhi, c.khi, c.ghi);
+    c.colourKey = bitsOf(colorSm);
+    c.colourSampleRate = sr;
+    c.colourNyq = nyq;
+    c.colourValid = true;
 }
 
 enum Line : int {
@@ -592,26 +623,8 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const double inmultSm = smoothA(g.inmultSm, inmult, 0.999);
         const double outmultSm = smoothA(g.outmultSm, outmult, 0.999);
         const v2d limitSm = (ld2(g.limitSm) - limit) * splat(0.9995) + limit;
-        if (!c.colourValid || c.colourKey != bitsOf(colorSm)) {
-            double c1 = std::pow(colorSm + 1.0, 3.0);
-            if (!std::isfinite(c1))
-                c1 = 0.0;
-            double c2 = std::pow(colorSm, 3.0);
-            if (!std::isfinite(c2))
-                c2 = 0.0;
-            double f1 = mind(c1 * 22000.0 + 50.0, nyq);
-            double f2 = mind(c2 * 10000.0, nyq);
-            f1 = f1 <= 1.0 ? 1.0 : f1;
-            f2 = f2 <= 1.0 ? 1.0 : f2;
-            c.flo = mind(f1, f2);
-            c.fhi = maxd(f1, f2);
-            onePoleCoefs(colourFactor * c.flo, c.klo, c.glo);
-            onePoleCoefs(colourFactor * c.fhi, c.khi, c.ghi);
-            c.colourKey = bitsOf(colorSm);
-            c.colourSampleRate = sr;
-            c.colourNyq = nyq;
-            c.colourValid = true;
-        }
+        if (!c.colourValid || c.colourKey != bitsOf(colorSm))
+            colourCoefficients(c, colorSm, nyq, colourFactor, sr);
         const v2d klo = splat(c.klo), glo = splat(c.glo), khi = splat(c.khi), ghi = splat(c.ghi);
         ColourPair& cf = g.colour;
         const v2d lp = lowpass2(lowpass2(mix1, cf.lpHi1, ghi), cf.lpHi2, ghi);
