@@ -68,7 +68,8 @@ constexpr long kLineLengths[kNumDelays] = {1000, 1000, 1000, 1000, 1000, 1000, 1
 
 // ---------------------------------------------------------------- building blocks
 
-constexpr double kFormB = 0.00049999999999994;
+// Glides that multiply by 0.9995 add this share of their target (scaled once per block).
+constexpr double kSlowGlideShare = 0.00049999999999994;
 constexpr double kTwoPi = 6.2831853071796;
 constexpr double kMinNormal = 2.2250738585072014e-308;
 
@@ -126,7 +127,8 @@ inline v2d flush2(v2d x)
         return flushPair(x);
     return x;
 }
-inline double smoothA(double h, double target, double k) { return (h - target) * k + target; }
+// One-pole glide towards a target, updated once per sample.
+inline double glide(double h, double target, double k) { return (h - target) * k + target; }
 
 // floor() without a library call: exact for every double.
 inline double floorExact(double v)
@@ -470,9 +472,9 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
     const double prefilter = param(kPrefilter);
     const double feedback = param(kFeedback);
     const double freq = param(kFreq);
-    const v2d pfTarget = splat(prefilter * kFormB);
-    const double fbTarget = feedback * kFormB;
-    const v2d freqTarget = splat((freq <= 1.0 ? 1.0 : mind(freq, nyq)) * kFormB);
+    const v2d pfTarget = splat(prefilter * kSlowGlideShare);
+    const double fbTarget = feedback * kSlowGlideShare;
+    const v2d freqTarget = splat((freq <= 1.0 ? 1.0 : mind(freq, nyq)) * kSlowGlideShare);
 
     const double color = param(kColor);
     const double inmult = param(kInmult);
@@ -518,10 +520,10 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const double x2 = in2[i];
 
         // Input envelope and duck/gate value
-        const double outSm = smoothA(g.outSm, param(kOutgain), 0.999);
-        const double inSm = smoothA(g.inSm, param(kIngain), 0.999);
-        const double threshSm = smoothA(g.threshSm, param(kThresh), 0.999);
-        const double relSm = smoothA(g.relSm, param(kRelease), 0.999);
+        const double outSm = glide(g.outSm, param(kOutgain), 0.999);
+        const double inSm = glide(g.inSm, param(kIngain), 0.999);
+        const double threshSm = glide(g.threshSm, param(kThresh), 0.999);
+        const double relSm = glide(g.relSm, param(kRelease), 0.999);
 
         const double a = std::fabs((x1 + x2) * 0.5);
         const double kEnv = a > g.env ? 1.0 : 1.0 / maxd(std::fabs(relSm), 1.0);
@@ -541,10 +543,10 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const double g2 = param(kDuckgate) != 0.0 ? gsel : 1.0 - gsel;
 
         // Delay-time modulator
-        const double randSm = smoothA(g.randSm, param(kRandfact), 0.999);
-        const double del1Sm = smoothA(g.del1Sm, param(kDel1), 0.999);
-        const double del2Sm = smoothA(g.del2Sm, param(kDel2), 0.999);
-        const double delaymodSm = smoothA(g.delaymodSm, param(kDelaymod), 0.999);
+        const double randSm = glide(g.randSm, param(kRandfact), 0.999);
+        const double del1Sm = glide(g.del1Sm, param(kDel1), 0.999);
+        const double del2Sm = glide(g.del2Sm, param(kDel2), 0.999);
+        const double delaymodSm = glide(g.delaymodSm, param(kDelaymod), 0.999);
 
         const double scrubfreq = param(kScrubfreq);
         const double cv = cosLookup(T, g.oscPhase[0]);
@@ -573,13 +575,13 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const double act = g.act + (present - g.act) * (g.act < present ? 0.1 : rdiv);
 
         // Duck/gate gain
-        const double gaSm = smoothA(g.gaSm, param(kGateatten), 0.999);
+        const double gaSm = glide(g.gaSm, param(kGateatten), 0.999);
         const double G = (std::isfinite(g2) ? g2 : 0.0) * (1.0 - gaSm) + gaSm;
 
         // First granular stage
-        const double glideSm = smoothA(g.glideSm, param(kGlide), 0.999);
-        const double crossSm = smoothA(g.crossSm, param(kCross), 0.999);
-        const double stereoSm = smoothA(g.stereoSm, param(kStereomode), 0.999);
+        const double glideSm = glide(g.glideSm, param(kGlide), 0.999);
+        const double crossSm = glide(g.crossSm, param(kCross), 0.999);
+        const double stereoSm = glide(g.stereoSm, param(kStereomode), 0.999);
 
         const double mt = std::isfinite(m) ? m : 0.0;
         const double timeL = del1Sm + mt * (del2Sm - del1Sm);
@@ -610,7 +612,7 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
 
         // First-stage feedback
         const double fbSm = g.fbSm * 0.9995 + fbTarget;
-        const double gfSm = smoothA(g.gfSm, param(kGatefbk), 0.999);
+        const double gfSm = glide(g.gfSm, param(kGatefbk), 0.999);
         const double fbGain = (1.0 + gfSm * (G - 1.0)) * fbSm * act;
         const v2d bqSwap = v2d{bq[1], bq[0]};
         const v2d f = splat(fbGain) * (bq + splat(crossSm) * (bqSwap - bq));
@@ -619,9 +621,9 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const long tap120 = shortLines.sample(120.0);
 
         // Colour stage
-        const double colorSm = smoothA(g.colorSm, color, 0.9995);
-        const double inmultSm = smoothA(g.inmultSm, inmult, 0.999);
-        const double outmultSm = smoothA(g.outmultSm, outmult, 0.999);
+        const double colorSm = glide(g.colorSm, color, 0.9995);
+        const double inmultSm = glide(g.inmultSm, inmult, 0.999);
+        const double outmultSm = glide(g.outmultSm, outmult, 0.999);
         const v2d limitSm = (ld2(g.limitSm) - limit) * splat(0.9995) + limit;
         if (!c.colourValid || c.colourKey != bitsOf(colorSm))
             colourCoefficients(c, colorSm, nyq, colourFactor, sr);
@@ -710,7 +712,7 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const v2d highBand = allpass2(dc, g.band.ap, bandK) - lowBand;
 
         // Dry/wet law
-        const double dwSm = smoothA(g.dwSm, param(kDrywet), 0.999);
+        const double dwSm = glide(g.dwSm, param(kDrywet), 0.999);
         const double dry = clampd(2.0 - 2.0 * dwSm, 0.0, 1.0);
         const double wet = clampd(2.0 * dwSm, 0.0, 1.0);
 
