@@ -944,7 +944,9 @@ void reset(CommonState* state, double sampleRate, long vectorSize)
 
 void setparameter(CommonState* state, long index, double value, void* /*ref*/)
 {
-    if (state == nullptr || index < 0 || index >= kNumParams)
+    // NaN has no place in a range to clamp it to; keeping the previous value stops it from reaching the
+    // feedback paths, where it would never leave.
+    if (state == nullptr || index < 0 || index >= kNumParams || std::isnan(value))
         return;
     const ParamRange& range = kParamRanges[index];
     const double v = value < range.lo ? range.lo : (value > range.hi ? range.hi : value);

@@ -1,6 +1,7 @@
 // Parameter records, indices and clamping of the DSP graph.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -74,6 +75,19 @@ TEST_P(GenParameters, ValuesAreClampedAtBothEnds)
     const double inside = c.lo + 0.25 * span;
     gx::setparameter(state, c.index, inside, nullptr);
     EXPECT_EQ(gx::getparameter(state, c.index), inside);
+}
+
+TEST_P(GenParameters, HostileNonFiniteValuesNeverGetStored)
+{
+    const ParamCase& c = GetParam();
+    const double inside = c.lo + 0.25 * (c.hi - c.lo);
+    gx::setparameter(state, c.index, inside, nullptr);
+    gx::setparameter(state, c.index, std::nan(""), nullptr);
+    EXPECT_EQ(gx::getparameter(state, c.index), inside);   // NaN: the previous value stays
+    gx::setparameter(state, c.index, HUGE_VAL, nullptr);
+    EXPECT_EQ(gx::getparameter(state, c.index), c.hi);     // infinities clamp like any large value
+    gx::setparameter(state, c.index, -HUGE_VAL, nullptr);
+    EXPECT_EQ(gx::getparameter(state, c.index), c.lo);
 }
 
 TEST_P(GenParameters, EveryValueIsZeroAfterReset)
