@@ -190,16 +190,18 @@ inline void shiftIn(double* p, double x)
     p[3] = x;
 }
 
-// Ramp with constant rise and fall, the divisions done as multiplications by their reciprocals.
-inline double rampConst(RampState& r, double x, double rise, double fall, double riseMul, double fallMul)
+// Ramp R: glides to a new target in `rise` or `fall` samples and restarts whenever the target or a
+// length changes. `increment(diff)` gives the step for a new glide.
+template <typename Increment>
+inline double ramp(RampState& r, double x, double rise, double fall, Increment increment)
 {
     double v;
     if (x != r.target || rise != r.rise || fall != r.fall) {
         r.target = flush(x);
-        r.rise = rise;
-        r.fall = fall;
+        r.rise = flush(rise);
+        r.fall = flush(fall);
         const double diff = x - r.v;
-        const double inc = diff > 0.0 ? diff * riseMul : diff * fallMul;
+        const double inc = increment(diff);
         r.inc = flush(inc);
         r.cnt = 1.0;
         r.dir = diff > 0.0 ? 1.0 : -1.0;
@@ -214,32 +216,20 @@ inline double rampConst(RampState& r, double x, double rise, double fall, double
     return v;
 }
 
-// Ramp whose rise and fall change at run time.
+// Constant rise and fall: the divisions are done as multiplications by their reciprocals.
+inline double rampConst(RampState& r, double x, double rise, double fall, double riseMul, double fallMul)
+{
+    return ramp(r, x, rise, fall, [=](double diff) { return diff > 0.0 ? diff * riseMul : diff * fallMul; });
+}
+
+// Rise and fall that change at run time; a zero length gives no step.
 inline double rampVar(RampState& r, double x, double rise, double fall)
 {
-    double v;
-    if (x != r.target || rise != r.rise || fall != r.fall) {
-        r.target = flush(x);
-        r.rise = flush(rise);
-        r.fall = flush(fall);
-        const double diff = x - r.v;
-        double inc;
+    return ramp(r, x, rise, fall, [=](double diff) {
         if (diff > 0.0)
-            inc = rise != 0.0 ? diff / rise : 0.0;
-        else
-            inc = fall != 0.0 ? diff / fall : 0.0;
-        r.inc = flush(inc);
-        r.cnt = 1.0;
-        r.dir = diff > 0.0 ? 1.0 : -1.0;
-        v = r.v + inc;
-    } else if ((r.dir > 0.0 && r.cnt < rise) || (r.dir <= 0.0 && r.cnt < fall)) {
-        v = r.v + r.inc;
-        r.cnt = r.cnt + 1.0;
-    } else {
-        v = x;
-    }
-    r.v = flush(v);
-    return v;
+            return rise != 0.0 ? diff / rise : 0.0;
+        return fall != 0.0 ? diff / fall : 0.0;
+    });
 }
 
 // One-pole coefficients for an angle in radians per sample.
