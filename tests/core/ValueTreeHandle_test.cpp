@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/ValueTreeHandle.h"
+#include "support/TestProcessorBase.h"
 #include "support/AllocationCounter.h"
 
 namespace juce
@@ -19,10 +20,10 @@ namespace
 using gen_exported::ParamIndex;
 
 // A processor owning a DSP handler and the bridge, as the engine host does.
-class BridgeProcessor : public juce::AudioProcessor
+class BridgeProcessor : public TestProcessorBase
 {
 public:
-    explicit BridgeProcessor (double sampleRate) : juce::AudioProcessor (BusesProperties())
+    explicit BridgeProcessor (double sampleRate) : TestProcessorBase (BusesProperties())
     {
         setRateAndBufferSizeDetails (sampleRate, 64);
         genHandler = std::make_unique<GenHandler>();
@@ -58,23 +59,6 @@ public:
         return gen_exported::getparameter (use.get(), index);
     }
 
-    const juce::String getName() const override { return "BridgeProcessor"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::Optional<juce::AudioPlayHead::PositionInfo> lastPositionInfo;
     std::unique_ptr<GenHandler> genHandler;

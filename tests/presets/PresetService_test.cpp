@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/TestProcessorBase.h"
+
 #include "core/ParameterTable.h"
 #include "presets/PresetService.h"
 
@@ -17,7 +19,7 @@ namespace
 {
 // A minimal processor that holds the plug-in's parameter tree the way the bridge does, with the eight source
 // trees "LFO_1".."LFO_8" appended (each with one property and one child, so deep copies show).
-class TreeHolder : public juce::AudioProcessor
+class TreeHolder : public TestProcessorBase
 {
 public:
     TreeHolder() : apvts (*this, &undo, "Orvanel", createParameterLayout())
@@ -31,24 +33,7 @@ public:
         }
     }
 
-    using juce::AudioProcessor::processBlock;
 
-    const juce::String getName() const override { return "TreeHolder"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::UndoManager undo;
     juce::AudioProcessorValueTreeState apvts;

@@ -2,15 +2,17 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/TestProcessorBase.h"
+
 #include "core/ParameterTable.h"
 
 // The smallest processor that owns a parameter tree built from the plug-in's layout, for tests of the
 // table and of the modulation engine (which only need the tree, not the DSP).
-class ParameterTestProcessor : public juce::AudioProcessor
+class ParameterTestProcessor : public TestProcessorBase
 {
 public:
     ParameterTestProcessor()
-        : juce::AudioProcessor (BusesProperties()),
+        : TestProcessorBase (BusesProperties()),
           apvts (*this, nullptr, "Orvanel", createParameterLayout())
     {
     }
@@ -25,23 +27,6 @@ public:
 
     float raw (const juce::String& id) const { return apvts.getRawParameterValue (id)->load(); }
 
-    const juce::String getName() const override { return "ParameterTestProcessor"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     juce::AudioProcessorValueTreeState apvts;
 };
