@@ -8,21 +8,6 @@ namespace orvanel::host
 {
 namespace
 {
-// Reads the whole text as one number ("-6", "0.5", "1e-3"); nothing for "6 dB" or "Pitch".
-std::optional<double> parseNumber (const juce::String& text)
-{
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-
-    const auto utf8 = trimmed.toStdString();
-    char* end = nullptr;
-    const double value = std::strtod (utf8.c_str(), &end);
-    if (end == utf8.c_str() || *end != '\0' || ! std::isfinite (value))
-        return std::nullopt;
-    return value;
-}
-
 // The number a display text starts with ("-6.00 dB" -> -6.00) and how many decimals it shows.
 std::optional<std::pair<double, int>> leadingNumber (const juce::String& display)
 {
@@ -198,24 +183,7 @@ std::optional<float> normalisedValueFor (const juce::AudioProcessorParameter& pa
 
     // In-process: the parameter's own range is the exact conversion.
     if (auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (&parameter))
-    {
-        const auto& range = ranged->getNormalisableRange();
-        if (number)
-        {
-            if (*number < range.start || *number > range.end)
-            {
-                error = name + ": " + wanted + " is outside " + juce::String (range.start) + " .. "
-                        + juce::String (range.end);
-                return std::nullopt;
-            }
-            return ranged->convertTo0to1 ((float) *number);
-        }
-        const auto v = ranged->getValueForText (wanted);
-        if (ranged->getText (v, 1024).trim().equalsIgnoreCase (wanted))
-            return v;
-        error = name + ": cannot read \"" + wanted + "\"";
-        return std::nullopt;
-    }
+        return rangedNormalisedValue (*ranged, wanted, error);
 
     const bool discrete = parameter.isDiscrete() || parameter.isBoolean();
     const int steps = parameter.getNumSteps();
@@ -277,9 +245,7 @@ bool setParameter (juce::AudioProcessor& processor, const juce::String& id, cons
     if (! normalised)
         return false;
 
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (*normalised);
-    parameter->endChangeGesture();
+    setNormalised (*parameter, *normalised);
     return true;
 }
 
@@ -298,160 +264,8 @@ bool setParameterNormalised (juce::AudioProcessor& processor, const juce::String
         return false;
     }
 
-    parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (normalised);
-    parameter->endChangeGesture();
+    setNormalised (*parameter, normalised);
     return true;
-}
-
-bool splitAssignment (const juce::String& assignment, juce::String& id, juce::String& value)
-{
-    const int eq = assignment.indexOfChar ('=');
-    if (eq <= 0)
-        return false;
-    id = assignment.substring (0, eq).trim();
-    value = assignment.substring (eq + 1).trim();
-    return id.isNotEmpty() && value.isNotEmpty();
-}
-
-//==============================================================================
-void pumpMessages (int milliseconds)
-{
-    if (milliseconds > 0)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-juce::Optional<juce::AudioPlayHead::PositionInfo> OfflinePlayHead::getPosition() const
-{
-    PositionInfo info;
-    const double seconds = (double) samplePosition / sampleRate;
-    const double quarterNotes = seconds * tempo / 60.0;
-
-    info.setBpm (tempo);
-    info.setTimeSignature (TimeSignature { 4, 4 });
-    info.setTimeInSamples (samplePosition);
-    info.setTimeInSeconds (seconds);
-    info.setPpqPosition (quarterNotes);
-    info.setPpqPositionOfLastBarStart (std::floor (quarterNotes / 4.0) * 4.0);
-    info.setBarCount ((juce::int64) std::floor (quarterNotes / 4.0));
-    info.setIsPlaying (true);
-    return info;
-}
-
-juce::String chooseLayout (juce::AudioProcessor& processor, int numInputChannels)
-{
-    const auto mono = juce::AudioChannelSet::mono();
-    const auto stereo = juce::AudioChannelSet::stereo();
-    const auto source = numInputChannels == 1 ? mono : stereo;
-
-    const auto tryLayout = [&processor] (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
-    {
-        auto layout = processor.getBusesLayout();
-        if (layout.inputBuses.isEmpty() || layout.outputBuses.isEmpty())
-            return false;
-        layout.inputBuses.getReference (0) = in;
-        layout.outputBuses.getReference (0) = out;
-        return processor.setBusesLayout (layout);
-    };
-
-    if (! (numInputChannels == 1 && tryLayout (mono, stereo)) && ! tryLayout (source, source))
-        tryLayout (stereo, stereo);
-
-    return "in " + juce::String (processor.getTotalNumInputChannels()) + " ch, out "
-           + juce::String (processor.getTotalNumOutputChannels()) + " ch";
-}
-
-namespace
-{
-void processSilentBlock (juce::AudioProcessor& processor, OfflinePlayHead& playHead, int blockSize)
-{
-    const int channels = juce::jmax (1, processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
-    juce::AudioBuffer<float> buffer (channels, blockSize);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
-    playHead.advance (blockSize);
-}
-} // namespace
-
-void prepareAndSettle (juce::AudioProcessor& processor, OfflinePlayHead& playHead, const RenderSettings& settings)
-{
-    playHead.setSampleRate (settings.sampleRate);
-    playHead.setTempo (settings.bpm);
-    playHead.rewind();
-
-    processor.setPlayHead (&playHead);
-    processor.setNonRealtime (true);
-    processor.prepareToPlay (settings.sampleRate, settings.blockSize);
-
-    processSilentBlock (processor, playHead, settings.blockSize);
-    pumpMessages (settings.settleMilliseconds);
-
-    const int preRoll = (int) std::ceil (juce::jmax (0.0, settings.preRollSeconds) * settings.sampleRate);
-    for (int done = 0; done < preRoll || done == 0; done += settings.blockSize)
-        processSilentBlock (processor, playHead, settings.blockSize);
-}
-
-juce::AudioBuffer<float> processAll (juce::AudioProcessor& processor, OfflinePlayHead& playHead,
-                                     const juce::AudioBuffer<float>& input, const RenderSettings& settings)
-{
-    const int numIns = processor.getTotalNumInputChannels();
-    const int numOuts = processor.getTotalNumOutputChannels();
-    const int sourceChannels = input.getNumChannels();
-    const int tail = (int) std::ceil (juce::jmax (0.0, settings.tailSeconds) * settings.sampleRate);
-    const int total = input.getNumSamples() + tail;
-    const int blockSize = juce::jmax (1, settings.blockSize);
-
-    juce::AudioBuffer<float> output (juce::jmax (1, numOuts), total);
-    output.clear();
-    juce::AudioBuffer<float> io (juce::jmax (1, numIns, numOuts), blockSize);
-    juce::MidiBuffer midi;
-
-    for (int start = 0; start < total; start += blockSize)
-    {
-        const int n = juce::jmin (blockSize, total - start);
-        juce::AudioBuffer<float> block (io.getArrayOfWritePointers(), io.getNumChannels(), n);
-        block.clear();
-
-        const int available = juce::jlimit (0, n, input.getNumSamples() - start);
-        if (available > 0 && sourceChannels > 0)
-        {
-            for (int ch = 0; ch < numIns; ++ch)
-            {
-                if (sourceChannels == 1)
-                    block.copyFrom (ch, 0, input, 0, start, available);
-                else if (numIns == 1)
-                    for (int s = 0; s < sourceChannels; ++s)
-                        block.addFrom (0, 0, input, s, start, available, 1.0f / (float) sourceChannels);
-                else if (ch < sourceChannels)
-                    block.copyFrom (ch, 0, input, ch, start, available);
-            }
-        }
-
-        midi.clear();
-        processor.processBlock (block, midi);
-        playHead.advance (n);
-
-        for (int ch = 0; ch < numOuts; ++ch)
-            output.copyFrom (ch, start, block, ch, 0, n);
-    }
-
-    return output;
-}
-
-juce::AudioBuffer<float> render (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input,
-                                 const RenderSettings& settings, juce::String* layoutDescription)
-{
-    const auto layout = chooseLayout (processor, input.getNumChannels());
-    if (layoutDescription != nullptr)
-        *layoutDescription = layout;
-
-    OfflinePlayHead playHead (settings.bpm);
-    prepareAndSettle (processor, playHead, settings);
-    auto output = processAll (processor, playHead, input, settings);
-    processor.releaseResources();
-    processor.setPlayHead (nullptr);
-    return output;
 }
 
 std::unique_ptr<juce::AudioPluginInstance> moveStateToFreshInstance (PluginLoader& loader,
@@ -460,21 +274,8 @@ std::unique_ptr<juce::AudioPluginInstance> moveStateToFreshInstance (PluginLoade
                                                                      const RenderSettings& settings,
                                                                      juce::String& error)
 {
-    juce::MemoryBlock state;
-    from.getStateInformation (state);
-    if (state.isEmpty())
-    {
-        error = "the plug-in returned an empty state";
-        return nullptr;
-    }
-
-    auto fresh = loader.create (description, settings.sampleRate, settings.blockSize, error);
-    if (fresh == nullptr)
-        return nullptr;
-
-    fresh->setStateInformation (state.getData(), (int) state.getSize());
-    pumpMessages (50);
-    return fresh;
+    return moveStateToFresh (
+        from, [&] { return loader.create (description, settings.sampleRate, settings.blockSize, error); }, error);
 }
 
 //==============================================================================
@@ -515,91 +316,6 @@ juce::AudioBuffer<float> makeDemoSound (double sampleRate)
     if (peak > 0.0f)
         buffer.applyGain (0.5f / peak);
     return buffer;
-}
-
-bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate,
-                    juce::String& error)
-{
-    juce::AudioFormatManager formatManager;
-    formatManager.registerBasicFormats();
-
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
-    if (reader == nullptr)
-    {
-        error = "cannot read audio from " + file.getFullPathName();
-        return false;
-    }
-    if (reader->numChannels < 1 || reader->lengthInSamples < 1 || reader->sampleRate <= 0.0
-        || reader->lengthInSamples > std::numeric_limits<int>::max())
-    {
-        error = "unusable audio file " + file.getFullPathName();
-        return false;
-    }
-
-    buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
-    sampleRate = reader->sampleRate;
-    return true;
-}
-
-bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate,
-               juce::String& error)
-{
-    if (! file.getParentDirectory().createDirectory())
-    {
-        error = "cannot create " + file.getParentDirectory().getFullPathName();
-        return false;
-    }
-    file.deleteFile();
-
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    if (! stream->openedOk())
-    {
-        error = "cannot write " + file.getFullPathName();
-        return false;
-    }
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 24, {}, 0));
-    if (writer == nullptr)
-    {
-        error = "cannot write a WAV with " + juce::String (buffer.getNumChannels()) + " channels at "
-                + juce::String (sampleRate) + " Hz";
-        return false;
-    }
-    stream.release();   // the writer owns it now
-
-    if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
-    {
-        error = "writing " + file.getFullPathName() + " failed";
-        return false;
-    }
-    return true;
-}
-
-float peakOf (const juce::AudioBuffer<float>& buffer)
-{
-    float peak = 0.0f;
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            peak = juce::jmax (peak, std::abs (buffer.getSample (ch, i)));
-    return peak;
-}
-
-float peakDbfs (const juce::AudioBuffer<float>& buffer)
-{
-    const float peak = peakOf (buffer);
-    return peak > 0.0f ? 20.0f * std::log10 (peak) : -std::numeric_limits<float>::infinity();
-}
-
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (ch, i)))
-                return false;
-    return true;
 }
 
 juce::String describePlugin (const juce::PluginDescription& description, const juce::AudioProcessor& instance)
