@@ -36,6 +36,7 @@ void BM_ProcessorBlock(benchmark::State& state)
     OrvanelAudioProcessor processor;
     FixedPlayHead playHead;
     processor.setPlayHead(&playHead);
+    processor.setRateAndBufferSizeDetails(rate, block);
     processor.prepareToPlay(rate, block);
     auto& bridge = *processor.processorObj->valueTreeHandler;
 

@@ -20,6 +20,7 @@ void BM_ModulationTick(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     OrvanelAudioProcessor processor;
+    processor.setRateAndBufferSizeDetails(48000.0, 512);
     processor.prepareToPlay(48000.0, 512);
     auto& bridge = *processor.processorObj->valueTreeHandler;
     auto& engine = bridge.lfoProcessor;

@@ -238,6 +238,20 @@ TEST_F(ProcessorTest, TempoChangePostsOneRefreshPerChange)
     }
 }
 
+TEST_F(ProcessorTest, OwnApplicationKeepsItsTempo)
+{
+    prepare(processor, 48000.0, 256);
+    auto& bridge = bridgeOf(processor);
+    bridge.hostIsOwnApp = true;
+    const int start = bridge.getRefreshCount();
+    playHead.set(90.0);
+    process(256);
+    process(256);
+    bridge.runPendingRefresh();
+    EXPECT_EQ(bridge.hostTempo.load(), 120.0);
+    EXPECT_EQ(bridge.getRefreshCount(), start);
+}
+
 TEST_F(ProcessorTest, HostWithoutTempoSetsTempoToZero)
 {
     prepare(processor, 48000.0, 64);

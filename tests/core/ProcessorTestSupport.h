@@ -40,9 +40,13 @@ inline float plainOf(OrvanelAudioProcessor& p, const juce::String& id)
     return bridgeOf(p).apvts.getRawParameterValue(id)->load();
 }
 
-// Prepares and lets the re-send of every parameter reach the new DSP state.
+// Prepares and lets the re-send of every parameter reach the new DSP state. The host flags come from the
+// test binary's path, which says nothing about a host: they are cleared so that tempo and position count.
 inline void prepare(OrvanelAudioProcessor& p, double rate, int block)
 {
+    bridgeOf(p).hostIsMax = false;
+    bridgeOf(p).hostIsOwnApp = false;
+    p.setRateAndBufferSizeDetails(rate, block);
     p.prepareToPlay(rate, block);
     bridgeOf(p).runPendingRefresh();
 }
