@@ -16,18 +16,21 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$jobs"
 
 if [ "${ORVANEL_SKIP_SANITIZERS:-0}" != "1" ]; then
   half=$(( jobs > 1 ? jobs / 2 : 1 ))
+  # Only the test programs are built here; the host tests bring the VST3 and LV2 they load.
+  unit_tests="dsp_tests engine_tests core_tests modulation_tests presets_tests"
   sanitized() {
-    local dir=$1 flags=$2 pattern=$3
+    local dir=$1 flags=$2 pattern=$3 targets=$4
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANEL_SANITIZE="$flags" -DORVANEL_BUILD_BENCH=OFF >/dev/null
-    cmake --build "$dir" -j"$half" --target all >/dev/null
-    ctest --test-dir "$dir" --output-on-failure -R "$pattern"
+    # shellcheck disable=SC2086
+    cmake --build "$dir" -j"$half" --target $targets >/dev/null
+    ctest --test-dir "$dir" --output-on-failure -j"$half" -R "$pattern"
   }
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-  sanitized "$BUILD_DIR-asan" "address,undefined" "Hostile|Concurrency" &
+  sanitized "$BUILD_DIR-asan" "address,undefined" "Hostile|Concurrency" "$unit_tests host_tests" &
   asan=$!
-  sanitized "$BUILD_DIR-tsan" "thread" "Concurrency" &
+  sanitized "$BUILD_DIR-tsan" "thread" "Concurrency" "$unit_tests" &
   tsan=$!
   status=0
   wait $asan || status=1
