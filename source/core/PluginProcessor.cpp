@@ -52,24 +52,25 @@ void OrvanelAudioProcessor::storePlayHeadPosition(int numSamples)
         return;
 
     auto position = hostPlayHead->getPosition();
+    // LV2 hosts send the transport only with time events; between them the last report goes on.
     if (!position.hasValue() && wrapperType == wrapperType_LV2 && lastPositionInfo.hasValue())
-    {
-        // LV2 hosts send the transport only with time events; between them the last report goes on,
-        // moved along by this block while playing.
-        if (lastPositionInfo->getIsPlaying())
-        {
-            const double rate = getSampleRate() > 0.0 ? getSampleRate() : 44100.0;
-            const double seconds = numSamples / rate;
-            if (auto ppq = lastPositionInfo->getPpqPosition())
-                lastPositionInfo->setPpqPosition(*ppq + seconds * lastPositionInfo->getBpm().orFallback(0.0) / 60.0);
-            if (auto samples = lastPositionInfo->getTimeInSamples())
-                lastPositionInfo->setTimeInSamples(*samples + numSamples);
-            if (auto secs = lastPositionInfo->getTimeInSeconds())
-                lastPositionInfo->setTimeInSeconds(*secs + seconds);
-        }
-        return;
-    }
+        position = continuePosition(*lastPositionInfo, numSamples, getSampleRate());
     lastPositionInfo = position;
+}
+
+juce::AudioPlayHead::PositionInfo OrvanelAudioProcessor::continuePosition(juce::AudioPlayHead::PositionInfo last,
+                                                                          int numSamples, double sampleRate)
+{
+    if (!last.getIsPlaying() || sampleRate <= 0.0)
+        return last;
+    const double seconds = numSamples / sampleRate;
+    if (auto ppq = last.getPpqPosition())
+        last.setPpqPosition(*ppq + seconds * last.getBpm().orFallback(0.0) / 60.0);
+    if (auto samples = last.getTimeInSamples())
+        last.setTimeInSamples(*samples + numSamples);
+    if (auto secs = last.getTimeInSeconds())
+        last.setTimeInSeconds(*secs + seconds);
+    return last;
 }
 
 juce::AudioProcessorEditor* OrvanelAudioProcessor::createEditor()

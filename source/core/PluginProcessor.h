@@ -37,6 +37,11 @@ public:
 
     bool isBusesLayoutSupported(const BusesLayout&) const override { return true; }
 
+    // The position a block of numSamples later, for hosts that report the transport only now and then:
+    // moved along while playing, unchanged while stopped.
+    static juce::AudioPlayHead::PositionInfo continuePosition(juce::AudioPlayHead::PositionInfo last,
+                                                              int numSamples, double sampleRate);
+
     std::unique_ptr<ProcessorObj> processorObj;
     juce::Optional<juce::AudioPlayHead::PositionInfo> lastPositionInfo;
 

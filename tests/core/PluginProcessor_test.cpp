@@ -349,6 +349,11 @@ TEST_F(ProcessorTest, HostileBlocksLongerThanPreparedMatchPreparedPieces)
         setPlain(*p, "Feedback", 50.0f);
         bridgeOf(*p).runPendingRefresh();
     }
+    // The second stage's grain rate is drawn at random by every conversion: give both the same one.
+    {
+        GenHandler::StateUse a(*processor.processorObj->genHandler), b(*pieces.processorObj->genHandler);
+        gen_exported::setparameter(b.get(), gen_exported::kGrainfreq1, gen_exported::getparameter(a.get(), gen_exported::kGrainfreq1), nullptr);
+    }
 
     juce::AudioBuffer<float> big(2, 2000);
     fillSignal(big, 2, 0);
@@ -407,9 +412,8 @@ TEST_F(ProcessorTest, PreparingTwiceKeepsTheNameMapAndFollowsTheRate)
     EXPECT_EQ(use.get()->sampleRate, 96000.0);
 }
 
-TEST_F(ProcessorTest, LV2StyleMissingPositionKeepsTheLastOneMoving)
+TEST_F(ProcessorTest, MissingPositionIsTakenAsItComesOutsideLV2)
 {
-    // Hosts other than LV2 may report an empty position, which is taken as it is.
     prepare(processor, 48000.0, 480);
     playHead.set(120.0, 8.0, true);
     process(480);
@@ -417,6 +421,39 @@ TEST_F(ProcessorTest, LV2StyleMissingPositionKeepsTheLastOneMoving)
     playHead.position = {};
     process(480);
     EXPECT_FALSE(processor.lastPositionInfo.hasValue());
+}
+
+TEST(ContinuedPosition, MovesAlongOnlyWhilePlaying)
+{
+    juce::AudioPlayHead::PositionInfo last;
+    last.setBpm(120.0);
+    last.setPpqPosition(8.0);
+    last.setTimeInSamples(96000);
+    last.setTimeInSeconds(2.0);
+
+    struct Case
+    {
+        bool playing;
+        int samples;
+        double rate;
+        double ppq;       // 8 + samples / rate x 120 / 60
+        juce::int64 time; // 96000 + samples
+    };
+    const Case cases[] = {
+        { true, 480, 48000.0, 8.02, 96480 },    // 10 ms at 2 beats per second
+        { true, 24000, 48000.0, 9.0, 120000 },  // half a second is one beat
+        { false, 24000, 48000.0, 8.0, 96000 },  // stopped: stays
+        { true, 480, 0.0, 8.0, 96000 },         // no rate yet: stays
+    };
+    for (const auto& c : cases)
+    {
+        last.setIsPlaying(c.playing);
+        const auto next = OrvanelAudioProcessor::continuePosition(last, c.samples, c.rate);
+        EXPECT_DOUBLE_EQ(*next.getPpqPosition(), c.ppq) << c.samples;
+        EXPECT_EQ(*next.getTimeInSamples(), c.time);
+        EXPECT_EQ(next.getIsPlaying(), c.playing);
+        EXPECT_EQ(*next.getBpm(), 120.0);
+    }
 }
 
 TEST_F(ProcessorTest, ProcessBlockAllocatesNothingWithEverySourceAndTargetActive)
