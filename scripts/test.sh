@@ -15,12 +15,16 @@ cmake --build "$BUILD_DIR" -j"$jobs"
 ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$jobs"
 
 if [ "${ORVANEL_SKIP_SANITIZERS:-0}" != "1" ]; then
-  half=$(( jobs > 1 ? jobs / 2 : 1 ))
+  # Both checking builds run side by side; each may use three quarters of the cores so that neither
+  # leaves them idle while the other finishes its largest files.
+  half=$(( jobs > 1 ? jobs * 3 / 4 : 1 ))
   # Only the test programs are built here; the host tests bring the VST3 and LV2 they load.
   unit_tests="dsp_tests engine_tests core_tests modulation_tests presets_tests"
   sanitized() {
     local dir=$1 flags=$2 pattern=$3 targets=$4
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVANEL_SANITIZE="$flags" -DORVANEL_BUILD_BENCH=OFF >/dev/null
+    # -O1 -g1: enough for readable reports, and far quicker to compile than -O2 -g with instrumentation.
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DORVANEL_SANITIZE="$flags" -DORVANEL_BUILD_BENCH=OFF >/dev/null
     # shellcheck disable=SC2086
     cmake --build "$dir" -j"$half" --target $targets >/dev/null
     ctest --test-dir "$dir" --output-on-failure -j"$half" -R "$pattern"
