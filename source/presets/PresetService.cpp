@@ -311,13 +311,18 @@ bool PresetService::isLockable (const juce::String& entry) const
     return apvts.getParameter (entry) != nullptr || isSourceTreeName (entry);
 }
 
-void PresetService::addLockedIds (const juce::StringArray& ids)
+juce::StringArray PresetService::lockableOnly (const juce::StringArray& ids) const
 {
     juce::StringArray accepted;
     for (const auto& id : ids)
         if (isLockable (id))
             accepted.add (id);
+    return accepted;
+}
 
+void PresetService::addLockedIds (const juce::StringArray& ids)
+{
+    const auto accepted = lockableOnly (ids);
     const std::lock_guard<std::mutex> guard (dataLock);
     uiBypassedIds.addArray (accepted);
 }
@@ -331,11 +336,7 @@ void PresetService::removeLockedIds (const juce::StringArray& ids)
 
 void PresetService::setLockedIds (const juce::StringArray& ids)
 {
-    juce::StringArray accepted;
-    for (const auto& id : ids)
-        if (isLockable (id))
-            accepted.add (id);
-
+    auto accepted = lockableOnly (ids);
     const std::lock_guard<std::mutex> guard (dataLock);
     uiBypassedIds = std::move (accepted);
 }

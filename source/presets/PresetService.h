@@ -131,6 +131,7 @@ private:
     juce::File currentFolder;
     juce::String currentPresetPath;
 
+    juce::StringArray lockableOnly (const juce::StringArray& ids) const;  // the acceptable entries, in order
     static PresetsTree makeListing (const juce::File& folder, const juce::File& root, const juce::File& user);
     static void applyLocks (juce::ValueTree& loaded, const juce::ValueTree& live, const juce::StringArray& locks,
                             juce::AudioProcessorValueTreeState& apvts);

@@ -81,14 +81,26 @@ TEST(GenNoise, DrawsAreUniformInMinusOneToOne)
     EXPECT_GT(hi, 0.99);
 }
 
+// Two inputs and six outputs of n samples each, in one zeroed block.
+struct Channels {
+    explicit Channels(std::size_t n) : buf(7 * n, 0.0)
+    {
+        ins[0] = &buf[0];
+        ins[1] = &buf[n];
+        for (std::size_t k = 0; k < 6; ++k)
+            outs[k] = &buf[n * (k + 1)];
+    }
+    std::vector<double> buf;
+    double* ins[2];
+    double* outs[6];
+};
+
 TEST(GenNoise, TheGraphDrawsThreeValuesPerSample)
 {
     gx::CommonState* s = gx::create(48000, 100);
-    std::vector<double> buf(7 * 100, 0.0);
-    double* ins[2] = {&buf[0], &buf[100]};
-    double* outs[6];
-    for (int k = 0; k < 6; ++k)
-        outs[k] = &buf[static_cast<std::size_t>(100 * (k + 1))];
+    Channels ch(100);
+    double** ins = ch.ins;
+    double** outs = ch.outs;
 
     gx::noise.seed(7);
     Reference ref(7);
@@ -104,11 +116,9 @@ TEST(GenNoise, TwoStatesShareOneSequence)
 {
     gx::CommonState* a = gx::create(48000, 10);
     gx::CommonState* b = gx::create(48000, 10);
-    std::vector<double> buf(7 * 10, 0.0);
-    double* ins[2] = {&buf[0], &buf[10]};
-    double* outs[6];
-    for (int k = 0; k < 6; ++k)
-        outs[k] = &buf[static_cast<std::size_t>(10 * (k + 1))];
+    Channels ch(10);
+    double** ins = ch.ins;
+    double** outs = ch.outs;
 
     gx::noise.seed(99);
     Reference ref(99);
