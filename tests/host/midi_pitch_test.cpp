@@ -23,7 +23,7 @@ void PrintTo (const PitchCase& c, std::ostream* os)
 
 // "Pitch" runs from 12 to 96 in steps of 1 and defaults to 48. A note-on k (12 <= k <= 96) sets its
 // normalised value to (k - 12) / 84, i.e. the plain value 12 + 84 (k - 12) / 84 = k: note 60 gives 60.
-// Every other case leaves the default 48.
+// Every other case leaves the default 48 until a reference note 72 that follows MIDI in Pitch mode.
 const PitchCase pitchCases[] = {
     { "PitchModeNote60", "2", "2", "1", 60, 60.0 },
     { "PitchModeNote96", "2", "2", "1", 96, 96.0 },
@@ -61,8 +61,8 @@ TEST_P (HostMidiPitch, NoteOnSetsPitchOnlyWhenFollowingMidi)
         buffer.clear();
         plugin->processBlock (buffer, midi);
         midi.clear();
-        pumpMessages (100);
     };
+    const auto savedPitch = [&] { return savedParameterValue (*plugin, "Pitch"); };
 
     if (juce::String (c.modeAtNote) != c.modeBefore)
     {
@@ -74,9 +74,33 @@ TEST_P (HostMidiPitch, NoteOnSetsPitchOnlyWhenFollowingMidi)
     midi.addEvent (juce::MidiMessage::noteOn (1, c.note, (juce::uint8) 100), 10);
     processOne();
 
-    const auto pitch = savedParameterValue (*plugin, "Pitch");
-    ASSERT_TRUE (pitch.has_value());
-    EXPECT_NEAR (*pitch, c.expectedPitch, 1.0e-4);
+    if (c.expectedPitch != 48.0)
+    {
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return savedPitch() != std::optional<double> (48.0); }));
+        const auto pitch = savedPitch();
+        ASSERT_TRUE (pitch.has_value());
+        EXPECT_NEAR (*pitch, c.expectedPitch, 1.0e-4);
+    }
+    else
+    {
+        // Nothing may happen: wait for a note that is taken, played afterwards, and see no other value
+        // meanwhile.
+        set (*plugin, PluginKind::vst3, "DelayChooser", "2");
+        set (*plugin, PluginKind::vst3, "PitchNoteMIDI", "1");
+        processOne();
+        midi.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 100), 10);
+        processOne();
+        std::vector<double> seen;
+        EXPECT_TRUE (pumpMessagesUntil ([&]
+                                        {
+                                            const auto pitch = savedPitch().value_or (-1.0);
+                                            if (seen.empty() || seen.back() != pitch)
+                                                seen.push_back (pitch);
+                                            return pitch == 72.0;
+                                        }));
+        EXPECT_TRUE (seen == std::vector<double> ({ 72.0 }) || seen == std::vector<double> ({ 48.0, 72.0 }))
+            << ::testing::PrintToString (seen);
+    }
     plugin->releaseResources();
 }
 
