@@ -2,6 +2,8 @@
 
 #include "HostTestSupport.h"
 
+#include <vector>
+
 namespace orvanel::host::test
 {
 namespace
@@ -69,7 +71,7 @@ TEST_P (HostMidiPitch, NoteOnSetsPitchOnlyWhenFollowingMidi)
         set (*plugin, PluginKind::vst3, "DelayChooser", c.modeAtNote);
         processOne();
     }
-    ASSERT_EQ (savedParameterValue (*plugin, "Pitch"), std::optional<double> (48.0));
+    ASSERT_EQ (savedPitch(), std::optional<double> (48.0));
 
     midi.addEvent (juce::MidiMessage::noteOn (1, c.note, (juce::uint8) 100), 10);
     processOne();
@@ -83,14 +85,14 @@ TEST_P (HostMidiPitch, NoteOnSetsPitchOnlyWhenFollowingMidi)
     }
     else
     {
-        // Nothing may happen: wait for a note that is taken, played afterwards, and see no other value
-        // meanwhile.
+        // Nothing may happen: play a note that is taken afterwards, wait for it, and see no other value
+        // from the ignored note on.
+        std::vector<double> seen { savedPitch().value_or (-1.0) };
         set (*plugin, PluginKind::vst3, "DelayChooser", "2");
         set (*plugin, PluginKind::vst3, "PitchNoteMIDI", "1");
         processOne();
         midi.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 100), 10);
         processOne();
-        std::vector<double> seen;
         EXPECT_TRUE (pumpMessagesUntil ([&]
                                         {
                                             const auto pitch = savedPitch().value_or (-1.0);
@@ -98,8 +100,7 @@ TEST_P (HostMidiPitch, NoteOnSetsPitchOnlyWhenFollowingMidi)
                                                 seen.push_back (pitch);
                                             return pitch == 72.0;
                                         }));
-        EXPECT_TRUE (seen == std::vector<double> ({ 72.0 }) || seen == std::vector<double> ({ 48.0, 72.0 }))
-            << ::testing::PrintToString (seen);
+        EXPECT_EQ (seen, std::vector<double> ({ 48.0, 72.0 }));
     }
     plugin->releaseResources();
 }
