@@ -5,14 +5,10 @@
 #include "core/PluginProcessor.h"
 #include "core/ValueTreeHandle.h"
 
+#include "BenchSupport.h"
+
 namespace
 {
-void setPlain(ValueTreeHandler& bridge, const juce::String& id, float plain)
-{
-    auto* p = bridge.apvts.getParameter(id);
-    p->setValueNotifyingHost(p->convertTo0to1(plain));
-}
-
 struct FixedPlayHead : juce::AudioPlayHead
 {
     juce::Optional<PositionInfo> getPosition() const override
@@ -40,7 +36,7 @@ void BM_ProcessorBlock(benchmark::State& state)
     processor.prepareToPlay(rate, block);
     auto& bridge = *processor.processorObj->valueTreeHandler;
 
-    setPlain(bridge, "Feedback", 80.0f);
+    setPlain(bridge, "Feedback", 0.8f);
     setPlain(bridge, "Cross", 1.0f);
     setPlain(bridge, "GainFreq", 8.0f);
     setPlain(bridge, "Color", 0.3f);

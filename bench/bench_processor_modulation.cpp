@@ -5,14 +5,10 @@
 #include "core/PluginProcessor.h"
 #include "core/ValueTreeHandle.h"
 
+#include "BenchSupport.h"
+
 namespace
 {
-void setPlainValue(ValueTreeHandler& bridge, const juce::String& id, float plain)
-{
-    auto* p = bridge.apvts.getParameter(id);
-    p->setValueNotifyingHost(p->convertTo0to1(plain));
-}
-
 // One 300 Hz modulation tick at its worst: all eight sources on (every kind, half of them synced) and
 // all 39 modulatable parameters assigned, so each tick advances eight sources, moves the sources'
 // frequencies and rates and converts the 23 effect targets into DSP parameters through the bridge.
@@ -28,13 +24,13 @@ void BM_ModulationTick(benchmark::State& state)
     for (int n = 1; n <= 8; ++n)
     {
         const auto s = juce::String(n);
-        setPlainValue(bridge, "isOn_lfo-" + s, 1.0f);
-        setPlainValue(bridge, "syncChoice_lfo-" + s, n > 4 ? 1.0f : 0.0f);
-        setPlainValue(bridge, "freq_lfo-" + s, 7.0f);
-        setPlainValue(bridge, "shape_lfo-" + s, static_cast<float>(n % 3));
+        setPlain(bridge, "isOn_lfo-" + s, 1.0f);
+        setPlain(bridge, "syncChoice_lfo-" + s, n > 4 ? 1.0f : 0.0f);
+        setPlain(bridge, "freq_lfo-" + s, 7.0f);
+        setPlain(bridge, "shape_lfo-" + s, static_cast<float>(n % 3));
     }
     for (int i = 0; i < engine.modulatableParameterIds.size(); ++i)
-        setPlainValue(bridge, engine.modulatableParameterIds[i] + "LFOnum", static_cast<float>(i % 8 + 1));
+        setPlain(bridge, engine.modulatableParameterIds[i] + "LFOnum", static_cast<float>(i % 8 + 1));
     engine.refreshLFOProp();
     engine.checkParametersWithActiveLfo();
 

@@ -204,7 +204,8 @@ int run (const juce::StringArray& args)
 
     if (options.listParameters)
     {
-        // A JUCE VST3 that takes MIDI adds 2048 "MIDI CC" parameters of its own; they are left out.
+        // A JUCE VST3 that takes MIDI adds "MIDI CC" parameters of its own, 16 channels x 130 controllers
+        // (the 128 CCs, channel pressure and pitch bend) = 2080; they are left out.
         int midiControllers = 0;
         std::cout << "name\thost ID\tvalue\tlabel\tnormalised" << std::endl;
         for (auto* parameter : plugin->getParameters())

@@ -23,10 +23,8 @@ const juce::String OrvanelAudioProcessor::getName() const
 
 const juce::String OrvanelAudioProcessor::getProgramName(int)
 {
-    // VST3 hosts reject a program without a name.
-    if (wrapperType == wrapperType_VST3)
-        return "Default";
-    return {};
+    // Every format lists the one program: VST3 hosts reject it without a name, LV2 hosts show an empty preset.
+    return "Default";
 }
 
 void OrvanelAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)

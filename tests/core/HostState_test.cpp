@@ -106,7 +106,7 @@ TEST_F(HostStateTest, RoundTripGivesTheSameBytesAndValues)
     OrvanelAudioProcessor a;
     setPlain(a, "InputGain", -12.0f);
     setPlain(a, "DelayChooser", 1.0f);
-    setPlain(a, "Feedback", 66.0f);
+    setPlain(a, "Feedback", 1.37f);   // inside 0..2, away from both ends
     setPlain(a, "HighPassFreqLFOnum", 3.0f);
     bridgeOf(a).apvts.state.getChildWithName("LFO_2").setProperty("NumSteps", 16, nullptr);
     a.processorObj->presetService->setLockedIds({ "InputGain", "LFO_3" });
@@ -119,6 +119,7 @@ TEST_F(HostStateTest, RoundTripGivesTheSameBytesAndValues)
     EXPECT_EQ(first, second);
     for (auto* id : { "InputGain", "DelayChooser", "Feedback", "HighPassFreqLFOnum" })
         EXPECT_EQ(plainOf(a, id), plainOf(b, id)) << id;
+    EXPECT_NEAR(plainOf(b, "Feedback"), 1.37f, 1.0e-6f);
     EXPECT_EQ(int(bridgeOf(b).apvts.state.getChildWithName("LFO_2").getProperty("NumSteps")), 16);
     EXPECT_TRUE(b.processorObj->uiRefreshPending.load());
     EXPECT_FALSE(bridgeOf(b).undoManager.canUndo());

@@ -37,9 +37,23 @@ TEST_F(ProcessorTest, AnswersTheHostsConstantQuestions)
     EXPECT_EQ(processor.getCurrentProgram(), 0);
     processor.setCurrentProgram(3);
     EXPECT_EQ(processor.getCurrentProgram(), 0);
-    for (int index : { 0, 1, -1, 7 })
-        EXPECT_TRUE(processor.getProgramName(index).isEmpty()) << index;
     EXPECT_EQ(processor.getLatencySamples(), 0);
+}
+
+// The one program has a name in every format: VST3 hosts refuse a nameless one, LV2 hosts list it blank.
+TEST(ProcessorPrograms, TheOneProgramIsNamedDefaultInEveryFormat)
+{
+    using Wrapper = juce::AudioProcessor::WrapperType;
+    for (auto wrapper : { Wrapper::wrapperType_Undefined, Wrapper::wrapperType_VST3, Wrapper::wrapperType_LV2,
+                          Wrapper::wrapperType_Standalone, Wrapper::wrapperType_AudioUnit })
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin(wrapper);   // as each format's wrapper does
+        OrvanelAudioProcessor p;
+        juce::AudioProcessor::setTypeOfNextNewPlugin(Wrapper::wrapperType_Undefined);
+        ASSERT_EQ(p.wrapperType, wrapper);
+        EXPECT_EQ(p.getNumPrograms(), 1);
+        EXPECT_EQ(p.getProgramName(0), "Default") << p.getWrapperTypeDescription(wrapper);
+    }
 }
 
 TEST_F(ProcessorTest, StartsWithBothStereoBusesActiveAndAcceptsEveryLayout)
@@ -346,7 +360,7 @@ TEST_F(ProcessorTest, HostileBlocksLongerThanPreparedMatchPreparedPieces)
     prepare(pieces, 44100.0, 512);
     for (auto* p : { &processor, &pieces })
     {
-        setPlain(*p, "Feedback", 50.0f);
+        setPlain(*p, "Feedback", 1.0f);   // half of the 0..2 range
         bridgeOf(*p).runPendingRefresh();
     }
     // The second stage's grain rate is drawn at random by every conversion: give both the same one.
@@ -382,7 +396,7 @@ TEST_F(ProcessorTest, HostileBlockSizesAndRatesStayFinite)
         {
             OrvanelAudioProcessor p;
             prepare(p, rate, std::min(block, 512));
-            setPlain(p, "Feedback", 90.0f);
+            setPlain(p, "Feedback", 2.0f);   // the top of the range: the loudest the loop gets
             bridgeOf(p).runPendingRefresh();
             juce::AudioBuffer<float> buffer(2, block);
             juce::MidiBuffer midi;

@@ -8,6 +8,7 @@
 
 #include "core/PluginProcessor.h"
 #include "core/ValueTreeHandle.h"
+#include "support/PlainValue.h"
 
 // A play head whose position the test sets block by block.
 struct FakePlayHead : juce::AudioPlayHead
@@ -27,12 +28,9 @@ struct FakePlayHead : juce::AudioPlayHead
 
 inline ValueTreeHandler& bridgeOf(OrvanelAudioProcessor& p) { return *p.processorObj->valueTreeHandler; }
 
-// Sets a parameter in its plain units, as a host or the editor would.
 inline void setPlain(OrvanelAudioProcessor& p, const juce::String& id, float plain)
 {
-    auto* param = bridgeOf(p).apvts.getParameter(id);
-    ASSERT_NE(param, nullptr) << id;
-    param->setValueNotifyingHost(param->convertTo0to1(plain));
+    setPlainInRange(bridgeOf(p).apvts, id, plain);
 }
 
 inline float plainOf(OrvanelAudioProcessor& p, const juce::String& id)

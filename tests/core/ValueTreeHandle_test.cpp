@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "core/ValueTreeHandle.h"
+#include "support/PlainValue.h"
 #include "support/TestProcessorBase.h"
 #include "support/AllocationCounter.h"
 
@@ -45,13 +46,7 @@ public:
         return ref;
     }
 
-    // Sets a parameter through its host-facing normalised value, as automation does.
-    void setPlain (const juce::String& id, float plainValue)
-    {
-        auto* parameter = bridge->apvts.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
+    void setPlain (const juce::String& id, float plainValue) { setPlainInRange (bridge->apvts, id, plainValue); }
 
     double dsp (ParamIndex index) const
     {
@@ -90,7 +85,7 @@ bool allDspParametersZero (const BridgeProcessor& p)
 
 // Runs posted messages and timers on this (the message) thread until pred holds or the time is up.
 template <class Pred>
-bool pumpMessagesUntil (Pred pred, int timeoutMs = 2000)
+bool pumpMessagesUntil (Pred pred, int timeoutMs = 10000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! pred())
@@ -106,6 +101,24 @@ bool pumpMessagesUntil (Pred pred, int timeoutMs = 2000)
 void pumpMessagesFor (int ms)
 {
     pumpMessagesUntil ([] { return false; }, ms);
+}
+
+// Runs the message loop until a timer started now with a period of three of the bridge's (15 ms) has
+// fired. JUCE calls due timers in the order they fall due, so a bridge timer running meanwhile has fired
+// at least once by then, however slow the machine: whatever it would do has been done.
+bool pumpMessagesPastTheBridgeTimer()
+{
+    struct Witness : juce::Timer
+    {
+        std::atomic<bool> fired { false };
+        void timerCallback() override
+        {
+            stopTimer();
+            fired = true;
+        }
+    } witness;
+    witness.startTimer (3 * 15);
+    return pumpMessagesUntil ([&] { return witness.fired.load(); });
 }
 
 bool isCompanionOrSourceParameter (const juce::String& id)
@@ -556,9 +569,9 @@ TEST (ValueTreeHandler, RefreshFromAnotherThreadRunsOnTheMessageThreadTimer)
     audio.join();
     EXPECT_TRUE (allDspParametersZero (p));
 
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return bridge.getRefreshCount() == 1; }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return bridge.getRefreshCount() >= 1; }));
     EXPECT_NEAR (p.dsp (gen_exported::kDel1), 12000.0, 1e-6);
-    pumpMessagesFor (60);
+    ASSERT_TRUE (pumpMessagesPastTheBridgeTimer());
     EXPECT_EQ (bridge.getRefreshCount(), 1); // nothing more without a new request
 }
 
@@ -568,7 +581,7 @@ TEST (ValueTreeHandler, RefreshRequestedBeforeDestructionDoesNothing)
     p.makeBridge();
     p.bridge->refreshParameters();
     p.bridge.reset(); // the DSP handler stays
-    pumpMessagesFor (80);
+    ASSERT_TRUE (pumpMessagesPastTheBridgeTimer());
     EXPECT_TRUE (allDspParametersZero (p));
 }
 
@@ -626,7 +639,7 @@ TEST (ValueTreeHandlerConcurrency, DestroyedOffTheMessageThreadWhileTimersRun)
             const GenHandler::StateUse use (*p.genHandler);
             gen_exported::setparameter (use.get(), gen_exported::kDrywet, 0.75, nullptr);
         }
-        pumpMessagesFor (30);
+        ASSERT_TRUE (pumpMessagesPastTheBridgeTimer());
         EXPECT_EQ (p.dsp (gen_exported::kDrywet), 0.75);
     }
 }

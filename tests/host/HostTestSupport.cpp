@@ -171,6 +171,18 @@ juce::AudioBuffer<float> testSignal (double sampleRate, double seconds, int chan
     return signal;
 }
 
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs)
+{
+    const double end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > end)
+            return false;
+        pumpMessages (1);
+    }
+    return true;
+}
+
 float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
 {
     return largestDifference (a, b).largest;

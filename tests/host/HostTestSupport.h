@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace orvanel::host
@@ -47,6 +48,10 @@ juce::AudioBuffer<float> testSignal (double sampleRate, double seconds, int chan
 
 // Largest sample difference of two buffers of the same shape (+inf when the shapes differ).
 float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
+
+// Runs the message loop (where the hosted plug-in runs its timers) until `condition` holds; false when it
+// still does not after timeoutMs.
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = 10000);
 
 // Settling time for tests: the plug-in refreshes its DSP from its message thread after prepareToPlay.
 inline constexpr int settleMilliseconds = 400;

@@ -2,6 +2,8 @@
 
 #include "HostTestSupport.h"
 
+#include <vector>
+
 namespace orvanel::host::test
 {
 namespace
@@ -23,7 +25,7 @@ void PrintTo (const PitchCase& c, std::ostream* os)
 
 // "Pitch" runs from 12 to 96 in steps of 1 and defaults to 48. A note-on k (12 <= k <= 96) sets its
 // normalised value to (k - 12) / 84, i.e. the plain value 12 + 84 (k - 12) / 84 = k: note 60 gives 60.
-// Every other case leaves the default 48.
+// Every other case leaves the default 48 until a reference note 72 that follows MIDI in Pitch mode.
 const PitchCase pitchCases[] = {
     { "PitchModeNote60", "2", "2", "1", 60, 60.0 },
     { "PitchModeNote96", "2", "2", "1", 96, 96.0 },
@@ -61,22 +63,45 @@ TEST_P (HostMidiPitch, NoteOnSetsPitchOnlyWhenFollowingMidi)
         buffer.clear();
         plugin->processBlock (buffer, midi);
         midi.clear();
-        pumpMessages (100);
     };
+    const auto savedPitch = [&] { return savedParameterValue (*plugin, "Pitch"); };
 
     if (juce::String (c.modeAtNote) != c.modeBefore)
     {
         set (*plugin, PluginKind::vst3, "DelayChooser", c.modeAtNote);
         processOne();
     }
-    ASSERT_EQ (savedParameterValue (*plugin, "Pitch"), std::optional<double> (48.0));
+    ASSERT_EQ (savedPitch(), std::optional<double> (48.0));
 
     midi.addEvent (juce::MidiMessage::noteOn (1, c.note, (juce::uint8) 100), 10);
     processOne();
 
-    const auto pitch = savedParameterValue (*plugin, "Pitch");
-    ASSERT_TRUE (pitch.has_value());
-    EXPECT_NEAR (*pitch, c.expectedPitch, 1.0e-4);
+    if (c.expectedPitch != 48.0)
+    {
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return savedPitch() != std::optional<double> (48.0); }));
+        const auto pitch = savedPitch();
+        ASSERT_TRUE (pitch.has_value());
+        EXPECT_NEAR (*pitch, c.expectedPitch, 1.0e-4);
+    }
+    else
+    {
+        // Nothing may happen: play a note that is taken afterwards, wait for it, and see no other value
+        // from the ignored note on.
+        std::vector<double> seen { savedPitch().value_or (-1.0) };
+        set (*plugin, PluginKind::vst3, "DelayChooser", "2");
+        set (*plugin, PluginKind::vst3, "PitchNoteMIDI", "1");
+        processOne();
+        midi.addEvent (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 100), 10);
+        processOne();
+        EXPECT_TRUE (pumpMessagesUntil ([&]
+                                        {
+                                            const auto pitch = savedPitch().value_or (-1.0);
+                                            if (seen.empty() || seen.back() != pitch)
+                                                seen.push_back (pitch);
+                                            return pitch == 72.0;
+                                        }));
+        EXPECT_EQ (seen, std::vector<double> ({ 48.0, 72.0 }));
+    }
     plugin->releaseResources();
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/PlainValue.h"
 #include "support/TestProcessorBase.h"
 
 #include "core/ParameterTable.h"
@@ -78,11 +79,7 @@ protected:
 
     float value (const juce::String& id) const { return holder->apvts.getRawParameterValue (id)->load(); }
 
-    void setValue (const juce::String& id, float plain)
-    {
-        auto* p = holder->apvts.getParameter (id);
-        p->setValueNotifyingHost (p->convertTo0to1 (plain));
-    }
+    void setValue (const juce::String& id, float plain) { setPlainInRange (holder->apvts, id, plain); }
 
     juce::ValueTree liveSource (int n) const { return holder->apvts.state.getChildWithName ("LFO_" + juce::String (n)); }
 

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "support/PlainValue.h"
 #include "support/TestProcessorBase.h"
 
 #include "core/ParameterTable.h"
@@ -17,13 +18,7 @@ public:
     {
     }
 
-    // Sets a parameter to a plain value through its host-facing normalised value, as automation does.
-    void setPlain (const juce::String& id, float plainValue)
-    {
-        auto* parameter = apvts.getParameter (id);
-        jassert (parameter != nullptr);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
+    void setPlain (const juce::String& id, float plainValue) { setPlainInRange (apvts, id, plainValue); }
 
     float raw (const juce::String& id) const { return apvts.getRawParameterValue (id)->load(); }
 

@@ -288,11 +288,14 @@ juce::AudioBuffer<float> makeDemoSound (double sampleRate)
     // A3, C#4, E4: a plucked string is roughly harmonics at 1/h that die away faster the higher they are.
     const double notes[] = { 220.0, 277.18, 329.63 };
     const double attackSeconds = 0.002;
+    // The notes fade out instead of stopping dead: a cut would click, in the input and in every echo.
+    const double releaseSeconds = 0.03;
 
     for (int n = 0; n < 3; ++n)
     {
         const int onset = (int) std::lround (0.5 * n * sampleRate);
         const int noteLength = (int) std::lround (0.45 * sampleRate);
+        const double releaseLength = releaseSeconds * sampleRate;
 
         for (int ch = 0; ch < 2; ++ch)
         {
@@ -303,11 +306,13 @@ juce::AudioBuffer<float> makeDemoSound (double sampleRate)
             {
                 const double t = i / sampleRate;
                 const double attack = juce::jmin (1.0, t / attackSeconds);
+                const double left = (noteLength - i) / releaseLength;   // 0 where the note ends
+                const double release = left >= 1.0 ? 1.0 : 0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * left);
                 double v = 0.0;
                 for (int h = 1; h <= 6; ++h)
                     v += std::sin (juce::MathConstants<double>::twoPi * f0 * h * t) / h
                          * std::exp (-t * (4.0 + 2.0 * h));
-                out[onset + i] += (float) (attack * v);
+                out[onset + i] += (float) (attack * release * v);
             }
         }
     }

@@ -82,7 +82,7 @@ std::unique_ptr<juce::AudioPluginInstance> moveStateToFreshInstance (PluginLoade
 
 //==============================================================================
 // The demo input: two seconds of stereo, a plucked tone (decaying harmonics, slightly different in each
-// channel) every half second, then silence. Peak 0.5 (-6 dBFS).
+// channel) every half second, each 0.45 s long with a short fade at its end, then silence. Peak 0.5 (-6 dBFS).
 juce::AudioBuffer<float> makeDemoSound (double sampleRate);
 
 juce::String describePlugin (const juce::PluginDescription& description, const juce::AudioProcessor& instance);
