@@ -14,6 +14,7 @@ packages=(
   libcurl4-gnutls-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   lv2-dev
+  fonts-open-sans
   xvfb xauth
 )
 

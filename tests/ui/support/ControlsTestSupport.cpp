@@ -1,0 +1,21 @@
+#include "ui/support/ControlsTestSupport.h"
+
+#include "ui/support/UiTestSupport.h"
+
+namespace uitest
+{
+int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance, float scale)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (near (pixelAt (image, x, y, scale), colour, tolerance))
+                ++count;
+    return count;
+}
+
+bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+} // namespace uitest
