@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P (Panels, RefusedDrop,
                                              RefusedCase { "disabled", true, true }),
                           [] (const auto& param) { return std::string (param.param.name); });
 
-TEST_F (KnobPanel, HostileDropDescriptionsAssignNothing)
+TEST_F (KnobPanel, UnknownDropDescriptionsAssignNothing)
 {
     auto& p = makePanel ("Feedback");
     for (auto* description : { "abc", "", "0", "9", "12", "-3", "3x" })
