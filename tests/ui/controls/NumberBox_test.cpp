@@ -45,6 +45,20 @@ juce::TextEditor* editorOf (juce::Slider& slider)
             return label->getCurrentTextEditor();
     return nullptr;
 }
+
+// Presses the key that opens the editor, then types the rest into it. Returns the editor (null if none).
+juce::TextEditor* typeInto (NumberBox& box, char key, const char* rest)
+{
+    if (! box.keyPressed (juce::KeyPress (key, 0, (juce::juce_wchar) key)))
+        return nullptr;
+    auto* editor = editorOf (box);
+    if (editor != nullptr)
+    {
+        editor->moveCaretToEnd();
+        editor->insertTextAtCaret (rest);
+    }
+    return editor;
+}
 } // namespace
 
 //==============================================================================
@@ -137,11 +151,8 @@ TEST_P (NumberBoxEntry, AtMostFiveCharactersOfNumberText)
 {
     NumberBox box;
     box.setSize (60, 20);
-    ASSERT_TRUE (box.keyPressed (juce::KeyPress ('1', 0, '1')));
-    auto* editor = editorOf (box);
+    auto* editor = typeInto (box, '1', GetParam().typed);
     ASSERT_NE (editor, nullptr);
-    editor->moveCaretToEnd();
-    editor->insertTextAtCaret (GetParam().typed);
     EXPECT_EQ (editor->getText(), juce::String (GetParam().kept));
 }
 
@@ -154,11 +165,7 @@ TEST (NumberBox, TypedValueIsCommitted)
 {
     NumberBox box;
     box.setSize (60, 20);
-    ASSERT_TRUE (box.keyPressed (juce::KeyPress ('4', 0, '4')));
-    auto* editor = editorOf (box);
-    ASSERT_NE (editor, nullptr);
-    editor->moveCaretToEnd();
-    editor->insertTextAtCaret ("2.5");
+    ASSERT_NE (typeInto (box, '4', "2.5"), nullptr);
     box.hideTextBox (false);
     EXPECT_DOUBLE_EQ (box.getValue(), 42.5);
 }
@@ -229,9 +236,7 @@ protected:
 
 TEST_F (AmountBoxHiding, CommittingATypedValueHidesIt)
 {
-    ASSERT_TRUE (box.keyPressed (juce::KeyPress ('3', 0, '3')));
-    auto* editor = editorOf (box);
-    ASSERT_NE (editor, nullptr);
+    ASSERT_NE (typeInto (box, '3', ""), nullptr);
     box.hideTextBox (false);
     EXPECT_EQ (box.getValue(), 3.0);
     EXPECT_FALSE (box.isVisible());
