@@ -191,16 +191,25 @@ TEST (NumberBox, FocusedBoxMarksItsCorners)
 
     NumberBox box;
     box.setColour (juce::Slider::textBoxOutlineColourId, Colour (0xFFFF0000));
-    box.setSize (60, 20);
-    box.addToDesktop (0);
-    box.setVisible (true);
-    box.grabKeyboardFocus();
-    ASSERT_TRUE (uitest::pumpUntil ([&] { return box.hasKeyboardFocus (true); }));
-    auto image = uitest::snapshot (box, "number-box-focused", 2.0f);
-    // L = 0.15 x 20 = 3, stroke 1.5: each corner has a red L of 3 px along both edges, nothing beyond.
-    for (auto corner : { juce::Point<int> (0, 0), juce::Point<int> (59, 0), juce::Point<int> (59, 19), juce::Point<int> (0, 19) })
-        EXPECT_TRUE (uitest::near (uitest::pixelAt (image, corner.x, corner.y, 2.0f), Colour (0xFFFF0000), 40));
-    EXPECT_EQ (uitest::countNear (image, { 5, 0, 50, 2 }, Colour (0xFFFF0000), 60, 2.0f), 0);
+    box.setBounds (20, 20, 60, 20);
+    uitest::Backdrop window (box, Colour (0xFF000000));
+    window.setSize (100, 60);
+    window.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    window.setVisible (true);
+    window.toFront (true);
+    ASSERT_TRUE (uitest::pumpUntil ([&]
+    {
+        box.grabKeyboardFocus();
+        return box.hasKeyboardFocus (true);
+    }));
+    auto image = uitest::snapshot (window, "number-box-focused", 2.0f);
+    // L = 0.15 x 20 = 3, stroke 1.5 centred on the edges (0.75 px of it inside the box): a red L at each
+    // corner, nothing beyond 3 px. Corner pixels of the box at scale 2: x 40 and 159, y 40 and 79.
+    for (auto corner : { juce::Point<int> (40, 40), juce::Point<int> (159, 40), juce::Point<int> (159, 79),
+                         juce::Point<int> (40, 79) })
+        EXPECT_TRUE (uitest::near (image.getPixelAt (corner.x, corner.y), Colour (0xFFFF0000), 40))
+            << corner.toString();
+    EXPECT_EQ (uitest::countNear (image, { 25, 18, 50, 4 }, Colour (0xFFFF0000), 60, 2.0f), 0);
 }
 
 TEST (NumberBox, PointerIsPutBackAfterADrag)
