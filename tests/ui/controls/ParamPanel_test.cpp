@@ -280,6 +280,35 @@ TEST_F (KnobPanel, DisabledPanelIgnoresTheMouse)
                                Palette::panelColour, 0));
 }
 
+TEST_F (KnobPanel, PointerThroughAWindow)
+{
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "enter and exit come from a window";
+
+    auto& p = makePanel ("Feedback");
+    assign ("Feedback", 6, 25.0f);
+    backdrop->addToDesktop (0);
+    backdrop->setVisible (true);
+    const juce::ModifierKeys none, shiftPress (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+
+    uitest::sendToWindow (*backdrop, { 3.0f, 50.0f });      // the panel's margin
+    EXPECT_TRUE (p.numberBox->isVisible());
+    EXPECT_TRUE (p.amountBox->isVisible());
+    uitest::sendToWindow (*backdrop, { 35.0f, 45.0f });     // onto the knob: still inside the panel
+    EXPECT_TRUE (p.numberBox->isVisible());
+
+    uitest::sendToWindow (*backdrop, { 35.0f, 45.0f }, shiftPress);
+    uitest::sendToWindow (*backdrop, { 35.0f, 45.0f }, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ (processor.raw ("FeedbackLFOnum"), 9.0f);
+    EXPECT_FALSE (p.amountBox->isVisible());
+
+    uitest::sendToWindow (*backdrop, { 200.0f, 45.0f }, none);   // off the window
+    EXPECT_FALSE (p.numberBox->isVisible());
+    EXPECT_TRUE (p.nameLabel->isVisible());
+    backdrop->removeFromDesktop();
+    juce::ModifierKeys::currentModifiers = {};
+}
+
 //==============================================================================
 TEST_F (KnobPanel, ModulationOverlay)
 {

@@ -14,6 +14,16 @@ int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour
     return count;
 }
 
+void sendToWindow (juce::Component& window, juce::Point<float> position, juce::ModifierKeys mods)
+{
+    // The platform layer publishes the keyboard modifiers before it hands the event over.
+    juce::ModifierKeys::currentModifiers = mods;
+    if (auto* peer = window.getPeer())
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+}
+
 bool hasDisplay()
 {
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;

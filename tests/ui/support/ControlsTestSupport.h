@@ -75,4 +75,8 @@ int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour
 
 // True when a real display is there (windows, pointer, keyboard focus).
 bool hasDisplay();
+
+// Sends a mouse event to a window's peer, as the windowing system does: the framework then works out
+// enter, exit, press and release for every component and mouse listener underneath.
+void sendToWindow (juce::Component& window, juce::Point<float> position, juce::ModifierKeys mods = {});
 } // namespace uitest
