@@ -40,8 +40,13 @@ TEST (LookAndFeelCustom, EveryEditorLookAndFeelCarriesTheEmbeddedFace)
     LookAndFeelCustom custom;
     CustomNumerBoxLookAndFeel numberBoxes;
     CustomLookAndFeel valueBoxes;
+    const auto shared = custom.getTypefaceForFont (juce::Font (12.0f));
     for (juce::LookAndFeel* lf : std::initializer_list<juce::LookAndFeel*> { &custom, &numberBoxes, &valueBoxes })
-        EXPECT_EQ (lf->getTypefaceForFont (juce::Font (12.0f))->getName(), "Open Sans");
+    {
+        const auto face = lf->getTypefaceForFont (juce::Font (12.0f));
+        EXPECT_EQ (face->getName(), "Open Sans");
+        EXPECT_EQ (face.get(), shared.get());   // the font file is parsed once, not per look-and-feel
+    }
 }
 
 TEST (LookAndFeelCustom, UsesTheDarkSchemeSpelledOut)
