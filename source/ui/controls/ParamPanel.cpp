@@ -172,6 +172,7 @@ ParamPanel::Arc ParamPanel::arcGeometry() const
     arc.radius = k.getWidth() / 2.0f - 7.0f;
     arc.startAngle = rotary.startAngleRadians;
     arc.endAngle = rotary.endAngleRadians;
+    arc.markArea = { 0, (int) (2.33f * arc.radius), (int) arc.knobWidth, 15 };
     return arc;
 }
 
@@ -209,8 +210,7 @@ void ParamPanel::drawModulation (Graphics& g, const Modulation& m)
 
     g.setColour (Palette::secondaryColour);
     g.setFont (Font (12.0f));
-    g.drawFittedText ("MOD" + String (m.source), 0, (int) (2.33f * arc.radius), (int) arc.knobWidth, 15,
-                      Justification::centred, 1);
+    g.drawFittedText ("MOD" + String (m.source), arc.markArea, Justification::centred, 1);
 
     if (m.sourceOn)
     {

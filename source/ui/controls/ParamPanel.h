@@ -49,6 +49,7 @@ public:
         float radius = 0.0f;
         float startAngle = 0.0f, endAngle = 0.0f;
         float knobWidth = 0.0f;
+        juce::Rectangle<int> markArea;   // where "MOD n" is written
 
         float angleAt (double proportion) const noexcept;
         juce::Point<float> pointAt (double proportion) const noexcept;
