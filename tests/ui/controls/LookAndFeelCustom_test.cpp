@@ -84,6 +84,9 @@ struct ButtonCase
     Colour expected;
 };
 
+// Named by its case (the struct has padding bytes that the default printer would read).
+void PrintTo (const ButtonCase& c, std::ostream* os) { *os << c.name; }
+
 class TextButtonBackground : public ::testing::TestWithParam<ButtonCase> {};
 
 TEST_P (TextButtonBackground, FillFollowsState)

@@ -73,6 +73,9 @@ struct DragCase
     double expected;
 };
 
+// Named by its case (the struct has padding bytes that the default printer would read).
+void PrintTo (const DragCase& c, std::ostream* os) { *os << c.name; }
+
 class NumberBoxDrag : public ::testing::TestWithParam<DragCase> {};
 
 TEST_P (NumberBoxDrag, VelocityDragWithFineControl)

@@ -174,6 +174,9 @@ struct RefusedCase
     bool disabled;
 };
 
+// Named by its case (the struct has padding bytes that the default printer would read).
+void PrintTo (const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
 class RefusedDrop : public KnobPanel, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P (RefusedDrop, NoHighlightNothingWritten)
