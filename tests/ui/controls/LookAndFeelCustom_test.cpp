@@ -212,6 +212,26 @@ TEST (LookAndFeelCustom, DisabledKnobDrawsAtHalfAlpha)
     EXPECT_TRUE (uitest::near (uitest::pixelAt (image, pointerMiddle.x, pointerMiddle.y), Colour (126, 28, 32), 3));
 }
 
+TEST (LookAndFeelCustom, KnobOfTwentyPixelsCollapsesToItsCentre)
+{
+    LookAndFeelCustom lf;
+    Knob knob (lf, 20);
+    uitest::Backdrop ground (knob.slider, black);
+    auto image = uitest::snapshot (ground, "laf-knob-20px", 4.0f);
+    // R = 0: no track; the pointer is a 3 px wide stub of length 0.15 at the centre (10, 10).
+    int lit = 0, farLit = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            if (! uitest::near (uitest::pixelAt (image, x, y, 4.0f), black, 8))
+            {
+                ++lit;
+                if (std::abs (x - 10) > 2 || std::abs (y - 10) > 2)
+                    ++farLit;
+            }
+    EXPECT_GT (lit, 0);
+    EXPECT_EQ (farLit, 0);
+}
+
 //==============================================================================
 TEST (LookAndFeelCustom, PopupMenuBackgroundAndHighlight)
 {
