@@ -80,6 +80,15 @@ ParamPanel::ParamPanel (AudioProcessorValueTreeState& treeToUse, LFOProcessor& l
     numberBox->textFromValueFunction = [this] (double v) { return knob->getTextFromValue (v); };
     numberBox->setValue (knob->getValue(), dontSendNotification);
     numberBox->onValueChange = [this] { knob->setValue (numberBox->getValue(), sendNotificationAsync); };
+    // A drag or a typed value in the box is one gesture for the host, as a drag of the knob is. The knob
+    // hears the box asynchronously, so the last value is handed to the parameter before the gesture ends
+    // (the knob's late update then finds nothing to change).
+    numberBox->onDragStart = [this] { parameter.beginChangeGesture(); };
+    numberBox->onDragEnd = [this]
+    {
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) knob->getValue()));
+        parameter.endChangeGesture();
+    };
     nameLabel->setVisible (! numberBox->isVisible());
 
     // The panel follows the pointer over its children too; its own events reach it directly.

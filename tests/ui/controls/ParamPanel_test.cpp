@@ -147,6 +147,42 @@ TEST_F (KnobPanel, KnobAndHoverBoxFollowEachOther)
     EXPECT_NEAR (p.numberBox->getValue(), 0.25, 1.0e-6);
 }
 
+namespace
+{
+// What a host sees of one parameter: gesture starts and ends, and values.
+struct HostView : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float) override { events.add ("value"); }
+    void parameterGestureChanged (int, bool starting) override { events.add (starting ? "begin" : "end"); }
+    juce::StringArray events;
+};
+} // namespace
+
+TEST_F (KnobPanel, HoverBoxEditsAreWholeGestures)
+{
+    auto& p = makePanel ("Feedback");
+    auto& parameter = *processor.apvts.getParameter ("Feedback");
+    HostView host;
+    parameter.addListener (&host);
+
+    // A drag of the box: 100 px up moves 0.02 of its 0..2 range per event (see the value-box tests).
+    auto& box = *p.numberBox;
+    const juce::ModifierKeys button (juce::ModifierKeys::leftButtonModifier);
+    box.mouseDown (uitest::mouseEvent (box, { 20.0f, 7.0f }, button, 1, { 20.0f, 7.0f }));
+    box.mouseDrag (uitest::mouseEvent (box, { 20.0f, 7.0f }, button, 1, { 20.0f, 7.0f }, true));
+    box.mouseDrag (uitest::mouseEvent (box, { 20.0f, -93.0f }, button, 1, { 20.0f, 7.0f }, true));
+    box.mouseDrag (uitest::mouseEvent (box, { 20.0f, -193.0f }, button, 1, { 20.0f, 7.0f }, true));
+    box.mouseUp (uitest::mouseEvent (box, { 20.0f, -193.0f }, {}, 1, { 20.0f, 7.0f }, true));
+    uitest::pumpPending();
+
+    EXPECT_NEAR (processor.raw ("Feedback"), 0.58f, 1.0e-6f);   // 0.5 + 2 x 0.04
+    ASSERT_GE (host.events.size(), 3);
+    EXPECT_EQ (host.events[0], "begin");
+    EXPECT_EQ (host.events[host.events.size() - 1], "end") << host.events.joinIntoString (" ");
+    EXPECT_EQ (host.events.indexOf ("end"), host.events.size() - 1);
+    parameter.removeListener (&host);
+}
+
 //==============================================================================
 TEST_F (KnobPanel, DroppedSourceIsWrittenToItsCompanion)
 {
