@@ -76,6 +76,9 @@ ParamPanel::ParamPanel (AudioProcessorValueTreeState& treeToUse, LFOProcessor& l
     numberBox->setRange (range.getStart(), jmax (range.getEnd(), range.getStart()), knob->getInterval());
     numberBox->setSkewFactor (knob->getSkewFactor(), false);
     numberBox->setNumDecimalPlacesToDisplay (jmax (knob->getNumDecimalPlacesToDisplay(), 0));
+    // Double-click resets to the parameter's default, as on the knob (a value box's own 50 would lie
+    // outside most ranges and do nothing).
+    numberBox->setDoubleClickReturnValue (knob->isDoubleClickReturnEnabled(), knob->getDoubleClickReturnValue());
     addChildComponent (*numberBox);
     numberBox->textFromValueFunction = [this] (double v) { return knob->getTextFromValue (v); };
     numberBox->setValue (knob->getValue(), dontSendNotification);

@@ -147,6 +147,16 @@ TEST_F (KnobPanel, KnobAndHoverBoxFollowEachOther)
     EXPECT_NEAR (p.numberBox->getValue(), 0.25, 1.0e-6);
 }
 
+TEST_F (KnobPanel, DoubleClickOnTheHoverBoxRestoresTheDefault)
+{
+    auto& p = makePanel ("Feedback");   // 0..2, default 0.5
+    processor.setPlain ("Feedback", 1.5f);
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return std::abs (p.numberBox->getValue() - 1.5) < 1.0e-6; }));
+    p.numberBox->mouseDoubleClick (uitest::mouseEvent (*p.numberBox, { 20.0f, 7.0f }, {}, 2));
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return processor.raw ("Feedback") == 0.5f; }));
+    EXPECT_NEAR (p.knob->getValue(), 0.5, 1.0e-6);
+}
+
 namespace
 {
 // What a host sees of one parameter: gesture starts and ends, and values.
