@@ -1,6 +1,7 @@
 #include "ui/controls/CustomLookAndFeel.h"
 #include "ui/controls/CustomNumerBoxLookAndFeel.h"
 #include "ui/controls/LookAndFeelCustom.h"
+#include "ui/controls/NumberBoxComplex.h"
 #include "ui/support/ControlsTestSupport.h"
 #include "ui/support/UiTestSupport.h"
 
@@ -239,9 +240,10 @@ TEST (LookAndFeelCustom, PopupMenuBackgroundAndHighlight)
     uitest::EditorLookAndFeel editor;
     auto& lf = editor.lookAndFeel;
     bool active = true;
-    uitest::Canvas menu (200, 48, [&] (juce::Graphics& g)
+    uitest::Canvas menu (200, 72, [&] (juce::Graphics& g)
     {
-        lf.drawPopupMenuBackground (g, 200, 48);
+        lf.drawPopupMenuBackground (g, 200, 72);
+        lf.drawPopupMenuSectionHeader (g, { 0, 48, 200, 24 }, "Section");
         lf.drawPopupMenuItem (g, { 0, 0, 200, 24 }, false, active, true, true, true, "Highlighted", "Ctrl+Z",
                               nullptr, nullptr);
         lf.drawPopupMenuItem (g, { 0, 24, 200, 24 }, false, true, false, false, false, "Plain", {}, nullptr, nullptr);
@@ -336,4 +338,43 @@ TEST (ValueBoxLookAndFeels, TextBoxesDifferOnlyInFontHeight)
         EXPECT_FALSE (self);
         EXPECT_FALSE (children);
     }
+}
+
+namespace
+{
+// Height in pixels of the digits a step-count box shows with the given look-and-feel.
+int digitHeight (juce::LookAndFeel& lf, const juce::String& snapshotName)
+{
+    NumberBoxComplex steps ("NumSteps", 2.0f, 64.0f, 8.0f, {}, 0, false);
+    steps.setLookAndFeel (&lf);   // as the step editor does
+    steps.setColour (juce::Slider::textBoxTextColourId, Palette::secondaryColour);
+    steps.setSize (50, 30);
+    steps.setVisible (true);
+    uitest::Backdrop ground (steps);
+    auto image = uitest::snapshot (ground, snapshotName, 3.0f);
+    EXPECT_TRUE (uitest::near (uitest::pixelAt (image, 1, 1, 3.0f), Palette::panelColour, 0));
+    int top = 30, bottom = -1;
+    for (int y = 0; y < 30; ++y)
+        if (uitest::countNear (image, { 0, y, 50, 1 }, Palette::secondaryColour, 40, 3.0f) > 0)
+        {
+            top = juce::jmin (top, y);
+            bottom = juce::jmax (bottom, y);
+        }
+    steps.setLookAndFeel (nullptr);
+    return bottom - top + 1;
+}
+} // namespace
+
+TEST (ValueBoxLookAndFeels, StepCountBoxSnapshot)
+{
+    uitest::EditorLookAndFeel editor;
+    CustomNumerBoxLookAndFeel large;
+    CustomLookAndFeel small;
+    // Open Sans digits stand about 0.52 of the font height: 10.5 px at 20, 7.3 px at 14.
+    const int largeDigits = digitHeight (large, "step-count-box");
+    const int smallDigits = digitHeight (small, "step-count-box-small-font");
+    EXPECT_GE (largeDigits, 10);
+    EXPECT_LE (largeDigits, 12);
+    EXPECT_GE (smallDigits, 7);
+    EXPECT_LE (smallDigits, 9);
 }
