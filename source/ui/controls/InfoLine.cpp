@@ -4,8 +4,11 @@
 
 void InfoLine::showText (const juce::String& s)
 {
-    text = s;
+    // Hovered knob panels call this at every paint; only a new text is worth a repaint.
     setVisible (s.isNotEmpty());
+    if (s == text)
+        return;
+    text = s;
     repaint();
 }
 
