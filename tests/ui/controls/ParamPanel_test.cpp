@@ -452,7 +452,8 @@ TEST_P (RangeText, HoveredPanelWritesItsRange)
 }
 
 // Feedback 0..2 (the parameter's own two-decimal text), Release 1..3000 ms, Pitch 12..96 step 1 (notes,
-// truncated): Pitch 48 is 36/84 of the range; + 10 % is 56.4, shown as note 56 = G#2.
+// truncated): Pitch 48 is 36/84 of the range; + 10 % is 56.4, shown as note 56 = G#2. A source's rate (choice
+// 0..31, step 1): 13 ("1/4") + 10 % of 31 = 16.1, truncated to 16 ("1/2").
 INSTANTIATE_TEST_SUITE_P (
     Cases, RangeText,
     ::testing::Values (RangeTextCase { "Feedback", 1.0f, 25.0f, "Feedback MOD: min 1.00 max 1.50" },
@@ -460,7 +461,8 @@ INSTANTIATE_TEST_SUITE_P (
                        RangeTextCase { "Feedback", 0.0f, -100.0f, "Feedback MOD: min 0.00 max 0.00" },
                        RangeTextCase { "Feedback", 1.6f, 100.0f, "Feedback MOD: min 1.60 max 2.00" },
                        RangeTextCase { "Release", 1.0f, 50.0f, "Release MOD: min 1.00 ms max 1.50 s" },
-                       RangeTextCase { "Pitch", 48.0f, 10.0f, "Pitch MOD: min C2 max G#2" }));
+                       RangeTextCase { "Pitch", 48.0f, 10.0f, "Pitch MOD: min C2 max G#2" },
+                       RangeTextCase { "rate_lfo-2", 13.0f, 10.0f, "rate_lfo-2 MOD: min 1/4 max 1/2" }));
 
 //==============================================================================
 TEST (InfoLine, ShownOnlyWithText)
