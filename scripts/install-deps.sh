@@ -14,6 +14,8 @@ packages=(
   libcurl4-gnutls-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   lv2-dev
+  # The editor's typeface and its licence come from here (a copy lives in source/resources/fonts).
+  fonts-open-sans
   xvfb xauth
 )
 

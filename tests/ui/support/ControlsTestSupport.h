@@ -1,0 +1,82 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+#include "ui/controls/LookAndFeelCustom.h"
+#include "ui/controls/Palette.h"
+
+namespace uitest
+{
+// Installs the editor's look-and-feel as the framework default for one test, as the main window does; the
+// typeface applies only this way. Puts the previous default back afterwards.
+struct EditorLookAndFeel
+{
+    EditorLookAndFeel() : previous (&juce::LookAndFeel::getDefaultLookAndFeel())
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+    }
+    ~EditorLookAndFeel() { juce::LookAndFeel::setDefaultLookAndFeel (previous); }
+
+    LookAndFeelCustom lookAndFeel;
+    juce::LookAndFeel* previous;
+};
+
+// Puts the palette back after a test that changes it.
+struct PaletteRestorer
+{
+    juce::Colour primary = Palette::primaryColour, secondary = Palette::secondaryColour,
+                 text = Palette::textColour, selection = Palette::selectionColour, scope = Palette::scopeColour,
+                 background = Palette::backgroundColour, panel = Palette::panelColour;
+    ~PaletteRestorer()
+    {
+        Palette::primaryColour = primary;
+        Palette::secondaryColour = secondary;
+        Palette::textColour = text;
+        Palette::selectionColour = selection;
+        Palette::scopeColour = scope;
+        Palette::backgroundColour = background;
+        Palette::panelColour = panel;
+    }
+};
+
+// An opaque panel-coloured ground holding one child at its origin, as the editor's panels hold widgets, so
+// snapshots show what a user sees and blended colours can be worked out by hand.
+struct Backdrop : juce::Component
+{
+    explicit Backdrop (juce::Component& child, juce::Colour groundColour = Palette::panelColour)
+        : ground (groundColour)
+    {
+        setOpaque (true);
+        addAndMakeVisible (child);
+        setSize (child.getWidth(), child.getHeight());
+    }
+    void paint (juce::Graphics& g) override { g.fillAll (ground); }
+
+    juce::Colour ground;
+};
+
+// A component that paints whatever a test gives it, for drawing look-and-feel routines directly.
+struct Canvas : juce::Component
+{
+    Canvas (int w, int h, std::function<void (juce::Graphics&)> drawToUse) : draw (std::move (drawToUse))
+    {
+        setSize (w, h);
+    }
+    void paint (juce::Graphics& g) override { draw (g); }
+
+    std::function<void (juce::Graphics&)> draw;
+};
+
+// How many pixels of the rectangle (logical coordinates) are near the colour.
+int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 24,
+               float scale = 1.0f);
+
+// True when a real display is there (windows, pointer, keyboard focus).
+bool hasDisplay();
+
+// Sends a mouse event to a window's peer, as the windowing system does: the framework then works out
+// enter, exit, press and release for every component and mouse listener underneath.
+void sendToWindow (juce::Component& window, juce::Point<float> position, juce::ModifierKeys mods = {});
+} // namespace uitest
