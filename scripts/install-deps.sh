@@ -16,7 +16,7 @@ packages=(
   lv2-dev
   # The editor's typeface and its licence come from here (a copy lives in source/resources/fonts).
   fonts-open-sans
-  xvfb xauth
+  xvfb xauth openbox
 )
 
 export DEBIAN_FRONTEND=noninteractive

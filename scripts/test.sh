@@ -11,8 +11,8 @@ BUILD_DIR=${BUILD_DIR:-build}
 
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD_DIR" -j"$jobs"
-# The editor-free tests need no display; the host tests bring their own HOME.
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$jobs"
+# The editor's window tests get a private X display; the host tests bring their own HOME.
+bash scripts/with-display.sh ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$jobs"
 
 if [ "${ORVANEL_SKIP_SANITIZERS:-0}" != "1" ]; then
   # Both checking builds run side by side; each may use three quarters of the cores so that neither
@@ -27,7 +27,7 @@ if [ "${ORVANEL_SKIP_SANITIZERS:-0}" != "1" ]; then
       -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DORVANEL_SANITIZE="$flags" -DORVANEL_BUILD_BENCH=OFF >/dev/null
     # shellcheck disable=SC2086
     cmake --build "$dir" -j"$half" --target $targets >/dev/null
-    ctest --test-dir "$dir" --output-on-failure -j"$half" -R "$pattern"
+    bash scripts/with-display.sh ctest --test-dir "$dir" --output-on-failure -j"$half" -R "$pattern"
   }
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
