@@ -115,7 +115,7 @@ bool isCompanionOrSourceParameter (const juce::String& id)
 } // namespace
 
 //============================================================================== host flags
-TEST (ValueTreeHandler, HostFlagsFromPath)
+TEST (ValueTreeHandler, HostFlagsFromTheExecutablesFileNameOnly)
 {
     struct Case
     {
@@ -125,12 +125,19 @@ TEST (ValueTreeHandler, HostFlagsFromPath)
     const Case cases[] = {
         { "/usr/bin/reaper", false, false },
         { "", false, false },
+        { "/Applications/Max.app/Contents/MacOS/Max", true, false },
         { "/opt/Cycling74/Max 8/Max", true, false },
-        { "/home/user/MAXIMUM/bin/host", true, false },       // a folder name, upper case
-        { "/home/maxine/apps/ardour", true, false },          // lower case inside a word
+        { "/usr/local/bin/MAX", true, false },                  // any letter case
+        { "/opt/tools/maxmsp", true, false },                   // inside the name
+        { "/home/max/bin/ardour8", false, false },              // a user's home folder says nothing
+        { "/home/maxine/apps/reaper", false, false },
+        { "/home/user/MAXIMUM/bin/host", false, false },
+        { "/Applications/Max.app/Contents/MacOS/Live", false, false }, // a bundle folder neither
+        { "/home/u/Orvanel Delay", false, true },               // the plug-in's own application
         { "/Applications/Orvanel Delay.app/Contents/MacOS/Orvanel Delay", false, true },
-        { "/usr/lib/orvanel/standalone", false, true },
-        { "/opt/mAx-ORVANEL/host", true, true },
+        { "/usr/lib/orvanel/standalone", false, false },
+        { "/home/orvanel/bin/jalv", false, false },
+        { "/opt/bin/mAx-ORVANEL", true, true },
         { "/usr/bin/ma x", false, false },
         { "/usr/bin/orvane", false, false },
     };
