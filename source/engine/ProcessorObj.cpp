@@ -44,7 +44,8 @@ ProcessorObj::~ProcessorObj()
     // In the order of what depends on what: first nothing may start a conversion any more (a host may
     // destroy us on its own thread while the message thread runs the bridge's timer), then the preset
     // library, then the DSP state, which waits for a conversion that still holds it.
-    valueTreeHandler->shutDown();
+    if (valueTreeHandler != nullptr)
+        valueTreeHandler->shutDown();
     presetService.reset();
     genHandler.reset();
     extraOutputs.setSize(0, 0);

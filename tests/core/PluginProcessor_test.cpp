@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <thread>
 
@@ -237,7 +238,7 @@ TEST_F(ProcessorTest, RefusedDspStatePassesTheInputThrough)
             ASSERT_EQ(buffer.getSample(ch, i), original.getSample(ch, i)) << ch << " " << i;
 }
 
-TEST_F(ProcessorTest, TempoChangeResendsTheDelayOncePerChange)
+TEST_F(ProcessorTest, DelayFollowsEachTempoChangeWithoutMessageThreadWork)
 {
     prepare(processor, 48000.0, 256);
     setHalfNoteSync();
@@ -668,7 +669,7 @@ TEST(ProcessorConcurrency, DestroyedOffTheMessageThreadWhileReSendsRun)
             bridge->refreshParameters();
             while (bridge->isRefreshPending())
                 std::this_thread::yield();
-            for (int spin = 0; spin < round * 50; ++spin)
+            for (int spin = 0; spin < round * 20; ++spin)
                 std::this_thread::yield();
             owned.reset();
             done = true;
@@ -677,4 +678,41 @@ TEST(ProcessorConcurrency, DestroyedOffTheMessageThreadWhileReSendsRun)
         host.join();
         ASSERT_TRUE(finished) << "round " << round;
     }
+}
+
+// Notes arrive on the audio thread while the message thread tells the host and the tree about them.
+TEST(ProcessorConcurrency, NotesFromTheAudioThreadReachTheTreeInTheEnd)
+{
+    OrvanelAudioProcessor p;
+    prepare(p, 48000.0, 64);
+    setPlain(p, "DelayChooser", 2.0f);
+    setPlain(p, "PitchNoteMIDI", 1.0f);
+    setPlain(p, "MidiTrans", 0.0f);
+    setPlain(p, "VarPitch", 0.0f);
+
+    const int blocks = 400;
+    const auto noteOf = [](int b) { return 40 + b % 30; };
+    std::atomic<bool> done { false };
+    std::thread audio([&] {
+        juce::AudioBuffer<float> buffer(2, 64);
+        for (int b = 0; b < blocks; ++b)
+        {
+            buffer.clear();
+            juce::MidiBuffer midi;
+            midi.addEvent(juce::MidiMessage::noteOn(1, noteOf(b), static_cast<juce::uint8>(100)), 0);
+            p.processBlock(buffer, midi);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        done = true;
+    });
+    const bool finished = test_support::pumpMessagesUntil([&] { return done.load(); }, 20000);
+    audio.join();
+    ASSERT_TRUE(finished);
+
+    const int last = noteOf(blocks - 1); // 49
+    ASSERT_TRUE(test_support::pumpMessagesUntil([&] { return plainOf(p, "Pitch") == static_cast<float>(last); }));
+    // One period of the note less 16 samples; 0.057762265 is ln 2 / 12.
+    const double frequency = 440.0 * std::exp((last - 69) * 0.057762265);
+    const GenHandler::StateUse use(*p.processorObj->genHandler);
+    EXPECT_NEAR(gen_exported::getparameter(use.get(), gen_exported::kDel1), 48000.0 / frequency - 16.0, 1e-6);
 }

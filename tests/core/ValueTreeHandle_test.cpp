@@ -7,13 +7,7 @@
 #include "core/ValueTreeHandle.h"
 #include "support/TestProcessorBase.h"
 #include "support/AllocationCounter.h"
-
-namespace juce
-{
-// The framework's own dispatcher (juce_events); lets a test on the message thread run posted messages
-// and timers without a modal loop.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#include "support/MessagePump.h"
 
 namespace
 {
@@ -88,20 +82,7 @@ bool allDspParametersZero (const BridgeProcessor& p)
     return true;
 }
 
-// Runs posted messages and timers on this (the message) thread until pred holds or the time is up.
-template <class Pred>
-bool pumpMessagesUntil (Pred pred, int timeoutMs = 2000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! pred())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
-        juce::Thread::sleep (2);
-    }
-    return true;
-}
+using test_support::pumpMessagesUntil;
 
 void pumpMessagesFor (int ms)
 {

@@ -20,7 +20,7 @@ bool pumpMessagesUntil (Pred pred, int timeoutMs = 2000)
         if (juce::Time::getMillisecondCounter() > end)
             return false;
         while (juce::dispatchNextMessageOnSystemQueue (true)) {}
-        juce::Thread::sleep (1);
+        juce::Thread::sleep (2);
     }
     return true;
 }
