@@ -113,6 +113,8 @@ ValueTreeHandler::ValueTreeHandler (juce::AudioProcessor& processorToUse,
         groupOfId.emplace (juce::String (id), group);
     jassert (groupOfId.size() == 37);
 
+    pitchParameter = apvts.getParameter ("Pitch");
+
     lfoProcessor.onParameterRefresh = [this] (const juce::String& id) { setParameterGen (id); };
     lfoProcessor.setModulatableIds (modulatableParameterIds);
 
@@ -124,6 +126,11 @@ ValueTreeHandler::ValueTreeHandler (juce::AudioProcessor& processorToUse,
 
 ValueTreeHandler::~ValueTreeHandler()
 {
+    shutDown();
+}
+
+void ValueTreeHandler::shutDown()
+{
     // Some hosts destroy the plug-in on their own thread while the message thread runs timers. A
     // timer callback runs with the timer list unlocked, so stopping a timer from another thread does
     // not wait for it: hold the message manager's lock until the last member (the tree and its own
@@ -132,9 +139,14 @@ ValueTreeHandler::~ValueTreeHandler()
     if (mm != nullptr && ! mm->currentThreadHasLockedMessageManager())
         teardownLock.emplace();
 
+    if (isShutDown)
+        return;
+    isShutDown = true;
+
     // First, so that no re-send can start while the bridge is going.
     stopTimer();
 
+    // Waits for a host thread's change that is being converted right now.
     for (const char* id : listenedIds)
         apvts.removeParameterListener (id, this);
 }
@@ -147,8 +159,11 @@ const std::array<const char*, 37>& ValueTreeHandler::listenedParameterIds() noex
 ValueTreeHandler::HostFlags ValueTreeHandler::hostFlagsForPath (const juce::String& hostPath)
 {
     HostFlags flags;
-    flags.isMax = hostPath.containsIgnoreCase ("Max");
-    flags.isOwnApp = hostPath.containsIgnoreCase ("Orvanel");
+    if (hostPath.isEmpty())
+        return flags;
+    const auto name = juce::File (hostPath).getFileName();
+    flags.isMax = name.containsIgnoreCase ("Max");
+    flags.isOwnApp = name.containsIgnoreCase ("Orvanel");
     return flags;
 }
 
@@ -168,9 +183,47 @@ bool ValueTreeHandler::runPendingRefresh()
     return true;
 }
 
+void ValueTreeHandler::refreshParametersNow()
+{
+    refreshPending.store (false, std::memory_order_release);
+    resendAllParameters();
+    refreshCount.fetch_add (1);
+}
+
 void ValueTreeHandler::timerCallback()
 {
+    notifyHostOfMidiPitch();
     runPendingRefresh();
+}
+
+void ValueTreeHandler::refreshDelayGroup() noexcept
+{
+    if (genHandler == nullptr)
+        return;
+    const GenHandler::StateUse use (*genHandler);
+    if (use)
+        convertDelay (use.get(), processor.getSampleRate());
+}
+
+void ValueTreeHandler::applyMidiPitch (float normalisedPitch) noexcept
+{
+    midiPitch.store (normalisedPitch, std::memory_order_release);
+    refreshDelayGroup();
+}
+
+bool ValueTreeHandler::notifyHostOfMidiPitch()
+{
+    const float value = midiPitch.load (std::memory_order_acquire);
+    if (std::isnan (value) || pitchParameter == nullptr)
+        return false;
+
+    // The tree takes the value and its listener (this bridge) converts it once more, to the same times.
+    pitchParameter->setValueNotifyingHost (value);
+
+    // A newer note that arrived meanwhile stays for the next round.
+    auto expected = value;
+    midiPitch.compare_exchange_strong (expected, std::numeric_limits<float>::quiet_NaN());
+    return true;
 }
 
 void ValueTreeHandler::resendAllParameters()
@@ -193,6 +246,15 @@ double ValueTreeHandler::v (Input i) const noexcept
 {
     const auto& h = inputs[(size_t) i];
     return h.modulatable ? lfoProcessor.getCurrentVal (h.id) : (double) raw (i);
+}
+
+double ValueTreeHandler::pitchValue() const noexcept
+{
+    const float note = midiPitch.load (std::memory_order_acquire);
+    if (std::isnan (note) || pitchParameter == nullptr)
+        return v (inPitch);
+    // Modulated around the note, as it will be once the tree holds it.
+    return lfoProcessor.getCurrentVal (inputs[(size_t) inPitch].id, pitchParameter->convertFrom0to1 (note));
 }
 
 float ValueTreeHandler::raw (Input i) const noexcept
@@ -284,7 +346,7 @@ void ValueTreeHandler::convertDelay (gen_exported::CommonState* state, double sa
     {
         noteFromMidi = v (inPitchNoteMIDI) != 0.0; // NaN counts as on
         const float transpose = noteFromMidi ? raw (inMidiTrans) : 0.0f;
-        t = pitchDelayTimes (v (inPitch), transpose, v (inVarPitch), sampleRate);
+        t = pitchDelayTimes (pitchValue(), transpose, v (inVarPitch), sampleRate);
     }
     else
     {

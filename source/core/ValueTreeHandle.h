@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +25,9 @@
 // - refreshParameters() may be called from any thread, the audio thread included: it only raises a
 //   flag. A message-thread timer owned by the bridge sees the flag and re-sends every parameter but
 //   "Delay". Requests made before the timer fires are served by one re-send.
+// - The audio thread itself re-sends the delay group after a tempo change and converts a MIDI note
+//   into it (refreshDelayGroup, applyMidiPitch): both lock-free and allocation-free. The note reaches
+//   the tree and the host later, from the same message-thread timer.
 class ValueTreeHandler : public juce::AudioProcessorValueTreeState::Listener,
                          private juce::Timer
 {
@@ -54,6 +58,29 @@ public:
     // one was pending. The timer uses it; tests call it to avoid waiting for the timer.
     bool runPendingRefresh();
 
+    // Whether a re-send is asked for and not yet taken up.
+    bool isRefreshPending() const noexcept { return refreshPending.load (std::memory_order_acquire); }
+
+    // Re-sends every parameter but "Delay" now, on the calling thread (not the audio thread), and
+    // serves a pending request with it. A preparation calls it, so the new DSP state sounds at once.
+    void refreshParametersNow();
+
+    // Recomputes the delay group now. Audio thread after a tempo change; lock-free, allocation-free.
+    void refreshDelayGroup() noexcept;
+
+    // A MIDI note's pitch ("Pitch", normalised): converted into the delay group at once and kept for the
+    // delay group until the host and the tree have been told on the message thread. Audio thread.
+    void applyMidiPitch (float normalisedPitch) noexcept;
+
+    // Tells the host and the tree about the last MIDI pitch, if one is waiting. The timer calls it on
+    // the message thread; reports whether there was one.
+    bool notifyHostOfMidiPitch();
+
+    // Stops the timer and detaches the parameter listeners, holding the message manager's lock (taken
+    // off the message thread) until the bridge is gone, so that nothing converts any more. The owner
+    // calls it before tearing down what the conversions use; the destructor calls it too.
+    void shutDown();
+
     // How many re-sends have run since construction.
     int getRefreshCount() const noexcept { return refreshCount.load(); }
 
@@ -62,10 +89,11 @@ public:
 
     struct HostFlags
     {
-        bool isMax = false;    // the host path contains "Max", any letter case
-        bool isOwnApp = false; // the host path contains "Orvanel", any letter case
+        bool isMax = false;    // the host's file name contains "Max", any letter case
+        bool isOwnApp = false; // the host's file name contains "Orvanel", any letter case
     };
-    // The flags for a host application's full path (folders included).
+    // The flags for a host application's full path; only its file name counts (a user's home folder
+    // called "max" says nothing about the host).
     static HostFlags hostFlagsForPath (const juce::String& hostPath);
 
     //==============================================================================
@@ -78,7 +106,7 @@ public:
 
     // Pitch mode takes its note from MIDI. Set by every delay-group conversion; read on the audio thread.
     std::atomic<bool> pitchFromMidi { false };
-    // From the host application's path, once at construction.
+    // From the host application's file name, once at construction.
     bool hostIsMax = false;
     bool hostIsOwnApp = false;
     // Tempo of the synced delay, BPM. Written by the engine host on the audio thread.
@@ -135,6 +163,7 @@ private:
 
     double v (Input) const noexcept;       // modulated plain value
     float raw (Input) const noexcept;      // plain value as stored
+    double pitchValue() const noexcept;    // v (inPitch), or a MIDI note's pitch the tree does not hold yet
     void send (gen_exported::CommonState*, Output, double value) const noexcept;
 
     void convertFilters (gen_exported::CommonState*, double sampleRate);
@@ -147,6 +176,11 @@ private:
     std::array<InputHandle, numInputs> inputs;
     std::array<int, numOutputs> outputIndex {};   // -1: the DSP has no such parameter
     std::map<juce::String, Group> groupOfId;       // built once, only read afterwards
+
+    juce::RangedAudioParameter* pitchParameter = nullptr;
+    // Normalised pitch of the last MIDI note until the message thread has told the host; NaN: none.
+    std::atomic<float> midiPitch { std::numeric_limits<float>::quiet_NaN() };
+    bool isShutDown = false;
 
     std::atomic<bool> refreshPending { false };
     std::atomic<int> refreshCount { 0 };

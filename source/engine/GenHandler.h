@@ -20,10 +20,10 @@ struct GenHandler
     GenHandler(const GenHandler&) = delete;
     GenHandler& operator=(const GenHandler&) = delete;
 
+    // Waits until no conversion holds the state any more.
     ~GenHandler()
     {
-        if (auto* s = genState.exchange(nullptr))
-            gen_exported::destroy(s);
+        replaceState(nullptr);
         outputBuffer.setSize(0, 0);
         inputBuffer.setSize(0, 0);
     }

@@ -41,9 +41,14 @@ ProcessorObj::ProcessorObj(juce::AudioProcessor& p, juce::Optional<juce::AudioPl
 
 ProcessorObj::~ProcessorObj()
 {
-    extraOutputs.setSize(0, 0);
-    genHandler.reset();
+    // In the order of what depends on what: first nothing may start a conversion any more (a host may
+    // destroy us on its own thread while the message thread runs the bridge's timer), then the preset
+    // library, then the DSP state, which waits for a conversion that still holds it.
+    if (valueTreeHandler != nullptr)
+        valueTreeHandler->shutDown();
     presetService.reset();
+    genHandler.reset();
+    extraOutputs.setSize(0, 0);
     valueTreeHandler.reset();
 }
 
@@ -90,10 +95,12 @@ void ProcessorObj::prepare(double sampleRate, int blockSize)
     std::fill(vmeter.blockR, vmeter.blockR + 1024, 0.0f);
     vmeter.initBuffer(sampleRate, blockSize);
 
-    valueTreeHandler->refreshParameters();
-
     extraOutputs.setSize(kExtraChannels, blockSize);
     extraOutputs.clear();
+
+    // Preparing is not the audio thread: the new state gets every parameter now, so the first block
+    // sounds even when the message thread is busy or not running (an offline bounce).
+    valueTreeHandler->refreshParametersNow();
 }
 
 void ProcessorObj::handleMidi(const juce::MidiBuffer& midi)
@@ -113,10 +120,11 @@ void ProcessorObj::handleMidi(const juce::MidiBuffer& midi)
     if (note < 0)
         return;
 
-    // The last qualifying note of the block decides; the listeners convert it at once.
+    // The last qualifying note of the block decides. It is converted here; the host and the tree hear
+    // of it on the message thread, since telling them takes their listener locks.
     const float value = static_cast<float>(note - 12) / 84.0f;
     pitchParameter->setValue(value);
-    pitchParameter->sendValueChangedMessageToListeners(value);
+    valueTreeHandler->applyMidiPitch(value);
 }
 
 void ProcessorObj::runTicks(int numSamples, double beatsPerTick, double position, bool playing)
@@ -269,13 +277,19 @@ void ProcessorObj::refreshOnTempoChange()
 {
     if (!lastPositionInfo.hasValue())
         return;
+    // A host without a transport tempo (jalv, for one) leaves the stored tempo as it is: taking its
+    // silence for 0 BPM would stretch a synced delay to half a minute.
+    const auto reported = lastPositionInfo->getBpm();
+    if (!reported.hasValue() || !(*reported > 0.0) || !std::isfinite(*reported))
+        return;
     // The tempo is kept in single precision; comparing in the same precision lets a fractional tempo
     // such as 120.3 settle instead of counting as a change on every block.
-    const auto tempo = static_cast<double>(static_cast<float>(lastPositionInfo->getBpm().orFallback(0.0)));
+    const auto tempo = static_cast<double>(static_cast<float>(*reported));
     auto& vth = *valueTreeHandler;
     if (tempo == vth.hostTempo.load(std::memory_order_relaxed) || vth.hostIsOwnApp)
         return;
     vth.hostTempo.store(tempo, std::memory_order_relaxed);
-    vth.refreshParameters();
+    // Only the delay group depends on the tempo; the next block already plays the new time.
+    vth.refreshDelayGroup();
     vth.lfoProcessor.refreshParametersLFO();
 }

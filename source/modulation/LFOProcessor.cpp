@@ -189,10 +189,25 @@ double LFOProcessor::getCurrentVal (const juce::String& id) const noexcept
     return modulatedValue (table.handles[(size_t) index], isActive);
 }
 
+double LFOProcessor::getCurrentVal (const juce::String& id, float plainValue) const noexcept
+{
+    const auto& table = currentTable();
+    const int index = findHandle (table, id);
+
+    if (index < 0)
+        return (double) plainValue;
+
+    const bool isActive = (table.activeBits.load (std::memory_order_acquire) & bitFor (index)) != 0;
+    return modulatedValue (table.handles[(size_t) index], isActive, plainValue);
+}
+
 double LFOProcessor::modulatedValue (const TargetHandle& handle, bool isActive) const noexcept
 {
-    const float plain = raw (handle.value);
+    return modulatedValue (handle, isActive, raw (handle.value));
+}
 
+double LFOProcessor::modulatedValue (const TargetHandle& handle, bool isActive, float plain) const noexcept
+{
     if (! isActive || handle.parameter == nullptr)
         return (double) plain;
 

@@ -98,6 +98,8 @@ public:
     // parameter's range. A NaN result gives 0. For an ID that is not an active target, or whose source
     // is off, the plain value. Unknown IDs give 0. Any thread; allocation-free, lock-free.
     double getCurrentVal (const juce::String& id) const noexcept;
+    // The same with plainValue in place of the parameter's stored plain value.
+    double getCurrentVal (const juce::String& id, float plainValue) const noexcept;
 
     // Rebuilds both target lists from the "LFOnum" companions and publishes them. An assigned target
     // whose source is off is re-sent once with its plain value. Also carries every source's
@@ -152,6 +154,7 @@ private:
     const TargetTable& currentTable() const noexcept { return *targetTable.load (std::memory_order_acquire); }
     int findHandle (const TargetTable&, const juce::String& id) const noexcept;
     double modulatedValue (const TargetHandle&, bool isActive) const noexcept;
+    double modulatedValue (const TargetHandle&, bool isActive, float plain) const noexcept;
     VRX_LFO* sourceAt (int index) const noexcept;
     VRX_LFO* drivingSource (const TargetHandle&) const noexcept;
     void applyToDrivenSource (const TargetHandle&, double value) noexcept;

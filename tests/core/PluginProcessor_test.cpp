@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 #include "core/ProcessorTestSupport.h"
 #include "engine/gen_exported.h"
 #include "support/AllocationCounter.h"
+#include "support/MessagePump.h"
 
 namespace
 {
@@ -22,7 +27,33 @@ struct ProcessorTest : ::testing::Test
         juce::MidiBuffer midi;
         processor.processBlock(buffer, midi);
     }
+
+    double dsp(int index)
+    {
+        const GenHandler::StateUse use(*processor.processorObj->genHandler);
+        return gen_exported::getparameter(use.get(), index);
+    }
+
+    // Sync mode, a half note per echo: Triplet + 2 x Dotted = 3 picks the 21-entry table, "Delay" 10 its
+    // entry 2, so "del1" = 60000 / tempo / 2 ms = 1440000 / tempo samples at 48 kHz.
+    void setHalfNoteSync()
+    {
+        setPlain(processor, "DelayChooser", 1.0f);
+        setPlain(processor, "Triplet", 1.0f);
+        setPlain(processor, "Dotted", 1.0f);
+        setPlain(processor, "Delay", 10.0f);
+        setPlain(processor, "Var", 0.0f);
+    }
 };
+
+// Prepares as a host does (rate first, then prepareToPlay) and nothing else: no message loop runs.
+void prepareWithoutMessages(OrvanelAudioProcessor& p, double rate, int block)
+{
+    bridgeOf(p).hostIsMax = false;
+    bridgeOf(p).hostIsOwnApp = false;
+    p.setRateAndBufferSizeDetails(rate, block);
+    p.prepareToPlay(rate, block);
+}
 } // namespace
 
 TEST_F(ProcessorTest, AnswersTheHostsConstantQuestions)
@@ -221,9 +252,10 @@ TEST_F(ProcessorTest, RefusedDspStatePassesTheInputThrough)
             ASSERT_EQ(buffer.getSample(ch, i), original.getSample(ch, i)) << ch << " " << i;
 }
 
-TEST_F(ProcessorTest, TempoChangePostsOneRefreshPerChange)
+TEST_F(ProcessorTest, DelayFollowsEachTempoChangeWithoutMessageThreadWork)
 {
     prepare(processor, 48000.0, 256);
+    setHalfNoteSync();
     auto& bridge = bridgeOf(processor);
     const int start = bridge.getRefreshCount();
 
@@ -231,25 +263,26 @@ TEST_F(ProcessorTest, TempoChangePostsOneRefreshPerChange)
     {
         double bpm;
         double expectedTempo;
-        int expectedRefreshes; // since start, after running what is pending
     };
+    const double fractional = static_cast<double>(static_cast<float>(120.3)); // kept in single precision
     const Step steps[] = {
-        { 120.0, 120.0, 0 },                                     // the stored default
-        { 90.0, 90.0, 1 },
-        { 90.0, 90.0, 1 },                                       // unchanged: nothing more
-        { 120.3, static_cast<double>(static_cast<float>(120.3)), 2 },
-        { 120.3, static_cast<double>(static_cast<float>(120.3)), 2 }, // a fractional tempo settles
-        { 120.3, static_cast<double>(static_cast<float>(120.3)), 2 },
+        { 120.0, 120.0 }, // the stored default
+        { 90.0, 90.0 },
+        { 90.0, 90.0 },
+        { 120.3, fractional },
+        { 120.3, fractional }, // a fractional tempo settles
     };
     for (const auto& s : steps)
     {
         playHead.set(s.bpm);
         process(256); // stores the position the next block reads
         process(256);
-        bridge.runPendingRefresh();
         EXPECT_EQ(bridge.hostTempo.load(), s.expectedTempo) << s.bpm;
-        EXPECT_EQ(bridge.getRefreshCount() - start, s.expectedRefreshes) << s.bpm;
+        EXPECT_NEAR(dsp(gen_exported::kDel1), 1440000.0 / s.expectedTempo, 1e-6) << s.bpm;
     }
+    // The delay follows on the audio thread; the message thread has nothing to re-send.
+    EXPECT_FALSE(bridge.runPendingRefresh());
+    EXPECT_EQ(bridge.getRefreshCount(), start);
 }
 
 TEST_F(ProcessorTest, OwnApplicationKeepsItsTempo)
@@ -266,13 +299,34 @@ TEST_F(ProcessorTest, OwnApplicationKeepsItsTempo)
     EXPECT_EQ(bridge.getRefreshCount(), start);
 }
 
-TEST_F(ProcessorTest, HostWithoutTempoSetsTempoToZero)
+TEST_F(ProcessorTest, PositionWithoutTempoKeepsTheStoredTempo)
 {
     prepare(processor, 48000.0, 64);
-    playHead.position = juce::AudioPlayHead::PositionInfo {};
-    process(64);
-    process(64);
-    EXPECT_EQ(bridgeOf(processor).hostTempo.load(), 0.0);
+    setHalfNoteSync();
+
+    struct Step
+    {
+        std::optional<double> bpm; // none: the host reports a position without a tempo
+        double expectedTempo;
+    };
+    const Step steps[] = {
+        { std::nullopt, 120.0 }, // from the start: 120, a 250 ms echo (12000 samples), not 1 BPM's 30 s
+        { 90.0, 90.0 },          // a host that reports a tempo is followed
+        { std::nullopt, 90.0 },  // and a later position without one leaves it
+        { 150.0, 150.0 },
+    };
+    for (const auto& s : steps)
+    {
+        juce::AudioPlayHead::PositionInfo info;
+        info.setIsPlaying(true);
+        if (s.bpm)
+            info.setBpm(*s.bpm);
+        playHead.position = info;
+        process(64);
+        process(64);
+        EXPECT_EQ(bridgeOf(processor).hostTempo.load(), s.expectedTempo);
+        EXPECT_NEAR(dsp(gen_exported::kDel1), 1440000.0 / s.expectedTempo, 1e-6);
+    }
 }
 
 TEST_F(ProcessorTest, ChannelLayoutsUseOnlyTheChannelsThatExist)
@@ -470,21 +524,21 @@ TEST(ContinuedPosition, MovesAlongOnlyWhilePlaying)
     }
 }
 
-TEST_F(ProcessorTest, ProcessBlockAllocatesNothingWithEverySourceAndTargetActive)
+TEST_F(ProcessorTest, ProcessBlockNeitherAllocatesNorLocksWithNoteTempoAndEverySource)
 {
     prepare(processor, 48000.0, 512);
     auto& bridge = bridgeOf(processor);
     for (int n = 1; n <= 8; ++n)
         setPlain(processor, "isOn_lfo-" + juce::String(n), 1.0f);
     const auto ids = bridge.modulatableParameterIds;
-    for (int i = 0; i < 23; ++i)
+    for (int i = 0; i < ids.size(); ++i)
         setPlain(processor, ids[i] + "LFOnum", static_cast<float>(i % 8 + 1));
     setPlain(processor, "DelayChooser", 2.0f);
     setPlain(processor, "PitchNoteMIDI", 1.0f);
     bridge.lfoProcessor.refreshLFOProp();
     bridge.lfoProcessor.checkParametersWithActiveLfo();
     bridge.runPendingRefresh();
-    ASSERT_EQ(bridge.lfoProcessor.activeTargets.size(), 23);
+    ASSERT_EQ(bridge.lfoProcessor.activeTargets.size(), ids.size());
 
     juce::AudioBuffer<float> buffer(2, 512);
     juce::MidiBuffer midi;
@@ -494,13 +548,185 @@ TEST_F(ProcessorTest, ProcessBlockAllocatesNothingWithEverySourceAndTargetActive
     playHead.set(120.0, 0.0, true);
     processor.processBlock(buffer, none); // the first block stores a position
 
-    AllocationCounter::Scope counter;
+    // Counted on this thread only, the one that runs the blocks; block 20 also sees the new tempo.
+    std::size_t allocations = 0, frees = 0, locks = 0;
     for (int b = 0; b < 40; ++b)
     {
-        playHead.set(b < 20 ? 120.0 : 97.5, b * 0.5, true);
-        processor.processBlock(buffer, b == 10 ? midi : none);
+        playHead.set(b < 19 ? 120.0 : 97.5, b * 0.5, true);
+        AllocationCounter::arm();
+        processor.processBlock(buffer, b == 10 || b == 20 ? midi : none);
+        AllocationCounter::disarm();
+        allocations += AllocationCounter::allocations();
+        frees += AllocationCounter::deallocations();
+        locks += AllocationCounter::mutexLocks();
     }
-    EXPECT_EQ(counter.stop(), 0u);
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(frees, 0u);
+    if (AllocationCounter::countsLibraryCalls())
+    {
+        EXPECT_EQ(locks, 0u);
+    }
     EXPECT_FLOAT_EQ(bridge.apvts.getParameter("Pitch")->getValue(), 48.0f / 84.0f);
     EXPECT_EQ(bridge.hostTempo.load(), 97.5);
+    if (! AllocationCounter::countsLibraryCalls())
+        GTEST_SKIP() << "sanitizer build: only operator new is counted, malloc and mutex locks are not";
+}
+
+TEST_F(ProcessorTest, PassesInputThroughFromTheFirstBlockWithoutAMessageLoop)
+{
+    setPlain(processor, "DryWet", 0.0f);
+    prepareWithoutMessages(processor, 48000.0, 512);
+
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 3; ++b)
+    {
+        fillSignal(buffer, 2, b * 512);
+        processor.processBlock(buffer, midi);
+        // All dry at 0 dB: the input times the output gain's smoother, which starts at 0 and moves a
+        // thousandth of the way to 1 per sample, 1 - 0.999^(k + 1) at sample k.
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+            {
+                const long k = b * 512 + i;
+                const double expected = testSignal(ch, k) * (1.0 - std::pow(0.999, static_cast<double>(k + 1)));
+                ASSERT_NEAR(buffer.getSample(ch, i), expected, 1e-6) << "block " << b << " ch " << ch << " " << i;
+            }
+    }
+}
+
+TEST_F(ProcessorTest, TempoChangeReachesTheDelayInTheNextBlockWithoutAMessageLoop)
+{
+    prepareWithoutMessages(processor, 48000.0, 256);
+    setHalfNoteSync();
+    playHead.set(120.0);
+    process(256);
+    process(256);
+    EXPECT_NEAR(dsp(gen_exported::kDel1), 12000.0, 1e-6); // 250 ms
+
+    playHead.set(90.0);
+    process(256); // stores 90
+    process(256); // sees it at its end
+    EXPECT_NEAR(dsp(gen_exported::kDel1), 16000.0, 1e-6); // 333.33 ms at 48 kHz
+}
+
+namespace
+{
+// Counts the changes of one parameter that reach the host, and on which thread.
+struct HostListener : juce::AudioProcessorListener
+{
+    int index = -1;
+    std::atomic<int> changes { 0 };
+    std::atomic<float> lastValue { -1.0f };
+    std::atomic<bool> offTheMessageThread { false };
+
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int parameterIndex, float newValue) override
+    {
+        if (parameterIndex != index)
+            return;
+        if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            offTheMessageThread = true;
+        lastValue = newValue;
+        ++changes;
+    }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+} // namespace
+
+TEST_F(ProcessorTest, NoteReachesTheDelayAtOnceAndTheHostOnTheMessageThread)
+{
+    prepare(processor, 48000.0, 256);
+    setPlain(processor, "DelayChooser", 2.0f);
+    setPlain(processor, "PitchNoteMIDI", 1.0f);
+    setPlain(processor, "MidiTrans", 0.0f);
+    setPlain(processor, "VarPitch", 0.0f);
+    auto& bridge = bridgeOf(processor);
+    auto* pitch = bridge.apvts.getParameter("Pitch");
+
+    HostListener host;
+    host.index = pitch->getParameterIndex();
+    processor.addListener(&host);
+
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(100)), 0);
+    juce::AudioBuffer<float> buffer(2, 256);
+    buffer.clear();
+    // The block runs on another thread, as a host's audio thread does.
+    std::thread audio([&] { processor.processBlock(buffer, midi); });
+    audio.join();
+
+    // Note 69 is 440 Hz: one period less 16 samples, 48000 / 440 - 16 samples.
+    EXPECT_NEAR(dsp(gen_exported::kDel1), 48000.0 / 440.0 - 16.0, 1e-3);
+    EXPECT_FLOAT_EQ(pitch->getValue(), 57.0f / 84.0f);
+    EXPECT_EQ(host.changes.load(), 0); // nobody was told on the audio thread
+
+    ASSERT_TRUE(test_support::pumpMessagesUntil([&] { return host.changes.load() > 0; }));
+    EXPECT_FALSE(host.offTheMessageThread.load());
+    EXPECT_FLOAT_EQ(host.lastValue.load(), 57.0f / 84.0f);
+    EXPECT_EQ(plainOf(processor, "Pitch"), 69.0f); // the tree has it too, for the saved state
+    EXPECT_NEAR(dsp(gen_exported::kDel1), 48000.0 / 440.0 - 16.0, 1e-3);
+    processor.removeListener(&host);
+}
+
+// Some hosts destroy the plug-in on their own thread while the message thread runs the plug-in's timers.
+TEST(ProcessorConcurrency, DestroyedOffTheMessageThreadWhileReSendsRun)
+{
+    for (int round = 0; round < 30; ++round)
+    {
+        auto owned = std::make_unique<OrvanelAudioProcessor>();
+        prepare(*owned, 8000.0, 64);
+        auto* bridge = &bridgeOf(*owned);
+
+        std::atomic<bool> done { false };
+        std::thread host([&] {
+            // Ask for a re-send and start tearing down as soon as the timer has taken it up.
+            bridge->refreshParameters();
+            while (bridge->isRefreshPending())
+                std::this_thread::yield();
+            for (int spin = 0; spin < round * 20; ++spin)
+                std::this_thread::yield();
+            owned.reset();
+            done = true;
+        });
+        const bool finished = test_support::pumpMessagesUntil([&] { return done.load(); }, 20000);
+        host.join();
+        ASSERT_TRUE(finished) << "round " << round;
+    }
+}
+
+// Notes arrive on the audio thread while the message thread tells the host and the tree about them.
+TEST(ProcessorConcurrency, NotesFromTheAudioThreadReachTheTreeInTheEnd)
+{
+    OrvanelAudioProcessor p;
+    prepare(p, 48000.0, 64);
+    setPlain(p, "DelayChooser", 2.0f);
+    setPlain(p, "PitchNoteMIDI", 1.0f);
+    setPlain(p, "MidiTrans", 0.0f);
+    setPlain(p, "VarPitch", 0.0f);
+
+    const int blocks = 400;
+    const auto noteOf = [](int b) { return 40 + b % 30; };
+    std::atomic<bool> done { false };
+    std::thread audio([&] {
+        juce::AudioBuffer<float> buffer(2, 64);
+        for (int b = 0; b < blocks; ++b)
+        {
+            buffer.clear();
+            juce::MidiBuffer midi;
+            midi.addEvent(juce::MidiMessage::noteOn(1, noteOf(b), static_cast<juce::uint8>(100)), 0);
+            p.processBlock(buffer, midi);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        done = true;
+    });
+    const bool finished = test_support::pumpMessagesUntil([&] { return done.load(); }, 20000);
+    audio.join();
+    ASSERT_TRUE(finished);
+
+    const int last = noteOf(blocks - 1); // 49
+    ASSERT_TRUE(test_support::pumpMessagesUntil([&] { return plainOf(p, "Pitch") == static_cast<float>(last); }));
+    // One period of the note less 16 samples; 0.057762265 is ln 2 / 12.
+    const double frequency = 440.0 * std::exp((last - 69) * 0.057762265);
+    const GenHandler::StateUse use(*p.processorObj->genHandler);
+    EXPECT_NEAR(gen_exported::getparameter(use.get(), gen_exported::kDel1), 48000.0 / frequency - 16.0, 1e-6);
 }

@@ -8,13 +8,7 @@
 #include "support/PlainValue.h"
 #include "support/TestProcessorBase.h"
 #include "support/AllocationCounter.h"
-
-namespace juce
-{
-// The framework's own dispatcher (juce_events); lets a test on the message thread run posted messages
-// and timers without a modal loop.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#include "support/MessagePump.h"
 
 namespace
 {
@@ -83,20 +77,7 @@ bool allDspParametersZero (const BridgeProcessor& p)
     return true;
 }
 
-// Runs posted messages and timers on this (the message) thread until pred holds or the time is up.
-template <class Pred>
-bool pumpMessagesUntil (Pred pred, int timeoutMs = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! pred())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
-        juce::Thread::sleep (2);
-    }
-    return true;
-}
+using test_support::pumpMessagesUntil;
 
 void pumpMessagesFor (int ms)
 {
@@ -128,7 +109,7 @@ bool isCompanionOrSourceParameter (const juce::String& id)
 } // namespace
 
 //============================================================================== host flags
-TEST (ValueTreeHandler, HostFlagsFromPath)
+TEST (ValueTreeHandler, HostFlagsFromTheExecutablesFileNameOnly)
 {
     struct Case
     {
@@ -138,12 +119,19 @@ TEST (ValueTreeHandler, HostFlagsFromPath)
     const Case cases[] = {
         { "/usr/bin/reaper", false, false },
         { "", false, false },
+        { "/Applications/Max.app/Contents/MacOS/Max", true, false },
         { "/opt/Cycling74/Max 8/Max", true, false },
-        { "/home/user/MAXIMUM/bin/host", true, false },       // a folder name, upper case
-        { "/home/maxine/apps/ardour", true, false },          // lower case inside a word
+        { "/usr/local/bin/MAX", true, false },                  // any letter case
+        { "/opt/tools/maxmsp", true, false },                   // inside the name
+        { "/home/max/bin/ardour8", false, false },              // a user's home folder says nothing
+        { "/home/maxine/apps/reaper", false, false },
+        { "/home/user/MAXIMUM/bin/host", false, false },
+        { "/Applications/Max.app/Contents/MacOS/Live", false, false }, // a bundle folder neither
+        { "/home/u/Orvanel Delay", false, true },               // the plug-in's own application
         { "/Applications/Orvanel Delay.app/Contents/MacOS/Orvanel Delay", false, true },
-        { "/usr/lib/orvanel/standalone", false, true },
-        { "/opt/mAx-ORVANEL/host", true, true },
+        { "/usr/lib/orvanel/standalone", false, false },
+        { "/home/orvanel/bin/jalv", false, false },
+        { "/opt/bin/mAx-ORVANEL", true, true },
         { "/usr/bin/ma x", false, false },
         { "/usr/bin/orvane", false, false },
     };

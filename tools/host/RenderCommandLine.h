@@ -17,7 +17,7 @@ inline constexpr const char* renderOptionsUsage =
     "  --block N             block size (default 512)\n"
     "  --tail-seconds S      silence processed after the input (default 2)\n"
     "  --bpm B               host tempo (default 120)\n"
-    "  --settle-ms MS        time the plug-in gets after preparing, before the first block (default 400)\n"
+    "  --settle-ms MS        message-loop time after preparing, before the first block (default 0)\n"
     "  --pre-roll S          seconds of silence processed (and dropped) before the input (default 0.5)\n"
     "  --state-roundtrip     save the state after setting the parameters, restore it into a fresh\n"
     "                        instance and render with that one\n";

@@ -79,11 +79,10 @@ struct RenderSettings
     int blockSize = 512;
     double tailSeconds = 0.0;
     double bpm = 120.0;
-    // After preparing, two silent blocks hand the parameters and the transport to the plug-in; then the
-    // message loop runs this long so that work the plug-in does on its message thread (for example
-    // refreshing its DSP after prepareToPlay or a tempo change) is done before the first audible block;
-    // another silent block follows.
-    int settleMilliseconds = 400;
+    // After preparing, two silent blocks hand the parameters and the transport to the plug-in. An offline
+    // bounce runs on without the message loop; a positive value runs it this long first, as a host whose
+    // message thread is free does (a plug-in may hand work to it). Another silent block follows.
+    int settleMilliseconds = 0;
     // Then this much silence is processed and thrown away, as a host plays before the song starts:
     // smoothed values (a delay time gliding to its setting) reach their targets first. A fixed length,
     // so that two renders of one plug-in state match sample for sample.
