@@ -7,9 +7,9 @@
 
 // Sets a parameter in its plain units, as a host would. A value outside the parameter's range stops the
 // benchmark: the framework would clamp it, and the figures would belong to other settings than the named.
-inline void setPlain(ValueTreeHandler& bridge, const juce::String& id, float plain)
+inline void setPlain(juce::AudioProcessorValueTreeState& tree, const juce::String& id, float plain)
 {
-    auto* parameter = bridge.apvts.getParameter(id);
+    auto* parameter = tree.getParameter(id);
     const bool inRange = parameter != nullptr && parameter->getNormalisableRange().start <= plain
                          && plain <= parameter->getNormalisableRange().end;
     if (!inRange)
@@ -18,4 +18,9 @@ inline void setPlain(ValueTreeHandler& bridge, const juce::String& id, float pla
         std::abort();
     }
     parameter->setValueNotifyingHost(parameter->convertTo0to1(plain));
+}
+
+inline void setPlain(ValueTreeHandler& bridge, const juce::String& id, float plain)
+{
+    setPlain(bridge.apvts, id, plain);
 }

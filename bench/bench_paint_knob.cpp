@@ -4,6 +4,7 @@
 
 #include "core/ParameterTable.h"
 #include "modulation/LFOProcessor.h"
+#include "BenchSupport.h"
 #include "support/ParameterTestProcessor.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/controls/LookAndFeelCustom.h"
@@ -24,9 +25,9 @@ static void BM_PaintKnobPanelModulated (benchmark::State& state)
         InfoLine line;
         line.setSize (400, 30);
 
-        processor.setPlain ("Feedback", 1.0f);
-        processor.setPlain ("FeedbackLFOamount", 40.0f);
-        processor.setPlain ("FeedbackLFOnum", 3.0f);
+        setPlain (processor.apvts, "Feedback", 1.0f);
+        setPlain (processor.apvts, "FeedbackLFOamount", 40.0f);
+        setPlain (processor.apvts, "FeedbackLFOnum", 3.0f);
         engine.checkParametersWithActiveLfo();
         engine.lfos[2]->isOn = true;
 
