@@ -171,6 +171,8 @@ bool ValueTreeHandler::runPendingRefresh()
 void ValueTreeHandler::timerCallback()
 {
     runPendingRefresh();
+    // What host changes of the sources' parameters left for the message thread.
+    lfoProcessor.runPendingUpdates();
 }
 
 void ValueTreeHandler::resendAllParameters()

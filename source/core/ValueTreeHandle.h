@@ -23,7 +23,8 @@
 //   thread may swap the state at any time.
 // - refreshParameters() may be called from any thread, the audio thread included: it only raises a
 //   flag. A message-thread timer owned by the bridge sees the flag and re-sends every parameter but
-//   "Delay". Requests made before the timer fires are served by one re-send.
+//   "Delay". Requests made before the timer fires are served by one re-send. The same timer serves the
+//   modulation engine's pending updates (LFOProcessor::runPendingUpdates).
 class ValueTreeHandler : public juce::AudioProcessorValueTreeState::Listener,
                          private juce::Timer
 {
