@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ostream>
 #include <thread>
 
 #include "core/ParameterTable.h"
@@ -499,6 +500,8 @@ struct HostChangeCase
     double phase;
 };
 
+void PrintTo (const HostChangeCase& c, std::ostream* os) { *os << c.name; }
+
 class HostChangedSource : public ModulationEngine, public ::testing::WithParamInterface<HostChangeCase> {};
 
 TEST_P (HostChangedSource, ReachesTheSourceAtOnce)
@@ -546,6 +549,8 @@ struct ChaosCase
     int chaosMode;
     int expectedKind;   // -1: unchanged
 };
+
+void PrintTo (const ChaosCase& c, std::ostream* os) { *os << "ChaosMode " << c.chaosMode; }
 
 class HostChosenChaos : public ModulationEngine, public ::testing::WithParamInterface<ChaosCase> {};
 
