@@ -40,8 +40,9 @@
 // - The parameter listeners: any thread, the audio thread included. No allocation, no lock.
 // - checkParametersWithActiveLfo, refreshLFOProp, runPendingUpdates: message thread, or the host's
 //   thread for a state restore. They take turns on one mutex (never taken on the audio thread), read
-//   the source trees under the parameter tree's own lock and publish new target lists atomically;
-//   readers never wait.
+//   the source trees under the parameter tree's own lock (stateLockOf) and publish new target lists
+//   atomically; readers never wait. The mutex is always taken before the tree's lock: never call them
+//   from a parameter or tree listener that may run while the tree's lock is held (replaceState).
 // - setModulatableIds: message thread, during set-up.
 class LFOProcessor
 {
