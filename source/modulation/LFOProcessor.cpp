@@ -473,7 +473,8 @@ void LFOProcessor::applyHostChange (int sourceIndex, Field field, float newValue
             break;
 
         case Field::freq:
-            source->freqHz = (double) newValue;
+            // A host may send anything; a NaN rate would stall the source for good.
+            source->freqHz = std::isfinite (newValue) ? (double) newValue : 0.0;
             break;
 
         case Field::rate:

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <ostream>
 #include <thread>
 
@@ -529,6 +530,7 @@ INSTANTIATE_TEST_SUITE_P (ModulationEngine, HostChangedSource, ::testing::Values
     // Switching on starts the cycle from its beginning.
     HostChangeCase { "On", { { "isOn_lfo-", 1.0f } }, true, false, 1.0, 1.0, 3, 0.0 },
     HostChangeCase { "Frequency", { { "freq_lfo-", 7.5f } }, false, false, 7.5, 1.0, 3, 0.4 },
+    HostChangeCase { "FrequencyNotANumber", { { "freq_lfo-", std::numeric_limits<float>::quiet_NaN() } }, false, false, 0.0, 1.0, 3, 0.4 },
     // "Sync" takes its cycle from the rate choice: index 10 is "1/8", half a beat.
     HostChangeCase { "Sync", { { "rate_lfo-", 10.0f }, { "syncChoice_lfo-", 1.0f } }, false, true, 1.0, 0.5, 3, 0.4 },
     // A synced source follows the rate at once: index 19 is "1/1", four beats.
