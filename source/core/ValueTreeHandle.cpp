@@ -194,6 +194,8 @@ void ValueTreeHandler::timerCallback()
 {
     notifyHostOfMidiPitch();
     runPendingRefresh();
+    // What host changes of the sources' parameters left for the message thread.
+    lfoProcessor.runPendingUpdates();
 }
 
 void ValueTreeHandler::refreshDelayGroup() noexcept

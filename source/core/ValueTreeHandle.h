@@ -24,7 +24,8 @@
 //   thread may swap the state at any time.
 // - refreshParameters() may be called from any thread, the audio thread included: it only raises a
 //   flag. A message-thread timer owned by the bridge sees the flag and re-sends every parameter but
-//   "Delay". Requests made before the timer fires are served by one re-send.
+//   "Delay". Requests made before the timer fires are served by one re-send. The same timer serves the
+//   modulation engine's pending updates (LFOProcessor::runPendingUpdates).
 // - The audio thread itself re-sends the delay group after a tempo change and converts a MIDI note
 //   into it (refreshDelayGroup, applyMidiPitch): both lock-free and allocation-free. The note reaches
 //   the tree and the host later, from the same message-thread timer.

@@ -3,20 +3,47 @@
 #include <algorithm>
 #include <cmath>
 
+namespace
+{
+// A rate as a whole number of frames within 0..limit; NaN and negative rates give 0.
+int framesFor(double value, int limit) noexcept
+{
+    if (!(value >= 0.0))
+        return 0;
+    return value >= static_cast<double>(limit) ? limit : static_cast<int>(value);
+}
+} // namespace
+
+Vmeter::Vmeter()
+    : ring(new std::atomic<float>[2 * static_cast<std::size_t>(maxRingSize)]())
+{
+}
+
+std::uint64_t Vmeter::packGeometry(int ringSize, int rmsWindow) noexcept
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(ringSize)) << 32)
+           | static_cast<std::uint32_t>(rmsWindow);
+}
+
 void Vmeter::initBuffer(double sampleRate, int blockSize)
 {
-    const auto rate = static_cast<int>(sampleRate);
+    const int rate = framesFor(sampleRate, maxRingSize - 1);
+    const int size = rate + 1;
+    const int window = std::min(framesFor(sampleRate * 0.05, maxRingSize), size - 1);
 
-    rmsWindow = static_cast<int>(sampleRate * 0.05);
-    ringSize = rate + 1;
+    // No ring while the frames are cleared: a reader meanwhile reads the floor (or, if it had already
+    // taken the old size, old frames or zeros; the memory stays where it is).
+    geometry.store(0, std::memory_order_release);
     readLength.store(rate);
     writePos.store(0);
 
-    fifoBuffer.setSize(0, 0);
-    fifoBuffer.setSize(2, ringSize);
-    fifoBuffer.clear();
-    readBuffer.setSize(0, 0);
-    readBuffer.setSize(2, ringSize);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto* frames = channel(ch);
+        for (int i = 0; i < size; ++i)
+            frames[i].store(0.0f, std::memory_order_relaxed);
+    }
+    geometry.store(packGeometry(size, window), std::memory_order_release);
 
     // The view covers the capture arrays only, whatever the prepared block size.
     float* channels[2] = { blockL, blockR };
@@ -28,7 +55,7 @@ void Vmeter::pushBlock(const float* left, const float* right, int n) noexcept
     if (n <= 0 || left == nullptr || right == nullptr)
         return;
 
-    const int size = ringSize;
+    const int size = ringSizeOf(geometry.load(std::memory_order_acquire));
     // The reader keeps readLength frames for itself; this block may fill the rest, and no more.
     int budget = size - readLength.load();
     int pos = writePos.load();
@@ -44,15 +71,13 @@ void Vmeter::pushBlock(const float* left, const float* right, int n) noexcept
             continue;
 
         const int first = std::min(count, size - pos);
-        const int second = count - first;
         const float* sources[2] = { blockL, blockR };
 
         for (int ch = 0; ch < 2; ++ch)
         {
-            float* ring = fifoBuffer.getWritePointer(ch);
-            juce::FloatVectorOperations::copy(ring + pos, sources[ch], first);
-            if (second > 0)
-                juce::FloatVectorOperations::copy(ring, sources[ch] + first, second);
+            auto* frames = channel(ch);
+            for (int i = 0; i < count; ++i)
+                frames[i < first ? pos + i : i - first].store(sources[ch][i], std::memory_order_relaxed);
         }
 
         pos += count;
@@ -63,36 +88,32 @@ void Vmeter::pushBlock(const float* left, const float* right, int n) noexcept
     }
 }
 
-float Vmeter::getRmsLevel(int channel)
+float Vmeter::getRmsLevel(int channelIndex)
 {
-    readLength.exchange(rmsWindow);
-    const int length = readLength.load();
+    const auto g = geometry.load(std::memory_order_acquire);
+    const int size = ringSizeOf(g);
+    const int window = rmsWindowOf(g);
+    readLength.exchange(window);
     const int write = writePos.load();
 
-    if (channel < 0 || channel > 1 || rmsWindow < 1 || length < 1 || length > ringSize
-        || fifoBuffer.getNumSamples() < ringSize || readBuffer.getNumSamples() < ringSize)
+    if (channelIndex < 0 || channelIndex > 1 || window < 1 || window >= size || write < 0 || write >= size)
         return floorDb;
 
-    int start = write - length;
+    int start = write - window;
     if (start < 0)
-        start += ringSize;
+        start += size;
 
-    const int first = std::min(length, ringSize - start);
-    const int second = length - first;
-    const float* ring = fifoBuffer.getReadPointer(channel);
-    float* window = readBuffer.getWritePointer(channel);
-    juce::FloatVectorOperations::copy(window, ring + start, first);
-    if (second > 0)
-        juce::FloatVectorOperations::copy(window + first, ring, second);
-
+    const int first = std::min(window, size - start);
+    const auto* frames = channel(channelIndex);
     double sum = 0.0;
-    for (int i = 0; i < rmsWindow; ++i)
+    for (int i = 0; i < window; ++i)
     {
-        const float square = window[i] * window[i];
+        const float v = frames[i < first ? start + i : i - first].load(std::memory_order_relaxed);
+        const float square = v * v;
         sum += static_cast<double>(square);
     }
 
-    const auto rms = static_cast<float>(std::sqrt(sum / rmsWindow));
+    const auto rms = static_cast<float>(std::sqrt(sum / window));
     if (!(rms > 0.0f))
         return floorDb;
 

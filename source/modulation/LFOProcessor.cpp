@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/StateLock.h"
 #include "modulation/SourceTree.h"
 
 namespace
@@ -30,7 +31,36 @@ float raw (const std::atomic<float>* value) noexcept
 {
     return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
 }
+
+// The kind a "shape_lfo-" value selects: 0 the drawn wave, 2 the steps, 1 the random kind "ChaosMode"
+// names. -1 leaves the kind as it is (another shape, or a "ChaosMode" outside 1..3).
+int kindForShape (int shape, int chaosMode) noexcept
+{
+    if (shape == 0)
+        return 0;
+    if (shape == 2)
+        return 1;
+    if (shape == 1 && chaosMode >= 1 && chaosMode <= 3)
+        return chaosModeKinds[chaosMode - 1];
+    return -1;
+}
 } // namespace
+
+//==============================================================================
+struct LFOProcessor::ParameterListener final : juce::AudioProcessorValueTreeState::Listener
+{
+    ParameterListener (LFOProcessor& ownerToUse, int sourceIndexToUse, Field fieldToUse) noexcept
+        : owner (ownerToUse), sourceIndex (sourceIndexToUse), field (fieldToUse) {}
+
+    void parameterChanged (const juce::String&, float newValue) override
+    {
+        owner.applyHostChange (sourceIndex, field, newValue);
+    }
+
+    LFOProcessor& owner;
+    const int sourceIndex;
+    const Field field;
+};
 
 //==============================================================================
 bool LFOProcessor::TargetList::contains (const juce::String& id) const noexcept
@@ -74,6 +104,13 @@ LFOProcessor::LFOProcessor (juce::AudioProcessorValueTreeState* stateToUse)
 
 LFOProcessor::~LFOProcessor()
 {
+    // First, so that no change on another thread reaches a source being deleted: removal waits for a
+    // listener call in progress.
+    if (apvts != nullptr)
+        for (auto& [id, listener] : listeners)
+            apvts->removeParameterListener (id, listener.get());
+    listeners.clear();
+
     for (auto* source : lfos)
         delete source;
     lfos.clear();
@@ -83,9 +120,10 @@ LFOProcessor::~LFOProcessor()
 void LFOProcessor::addLfo (juce::Identifier id)
 {
     const auto name = id.toString();
+    const auto tree = SourceTree::createDefaultTree (name);
 
     if (apvts != nullptr)
-        apvts->state.appendChild (SourceTree::createDefaultTree (name), nullptr);
+        apvts->state.appendChild (tree, nullptr);
 
     SourceParameters params;
     if (apvts != nullptr)
@@ -100,6 +138,25 @@ void LFOProcessor::addLfo (juce::Identifier id)
     lfos.add (new VRX_LFO (name.toStdString(), raw (params.isOn) != 0.0f, (double) raw (params.freq),
                            toInt ((double) raw (params.shape))));
     sourceParameters.push_back (params);
+
+    const int index = lfos.size() - 1;
+    loadSource (index, textsOf (tree));
+
+    listen ("isOn_lfo-" + name, index, Field::isOn);
+    listen ("syncChoice_lfo-" + name, index, Field::syncChoice);
+    listen ("freq_lfo-" + name, index, Field::freq);
+    listen ("shape_lfo-" + name, index, Field::shape);
+    listen ("rate_lfo-" + name, index, Field::rate);
+}
+
+void LFOProcessor::listen (const juce::String& id, int sourceIndex, Field field)
+{
+    if (apvts == nullptr || apvts->getParameter (id) == nullptr)
+        return;
+
+    auto listener = std::make_unique<ParameterListener> (*this, sourceIndex, field);
+    apvts->addParameterListener (id, listener.get());
+    listeners.emplace_back (id, std::move (listener));
 }
 
 VRX_LFO* LFOProcessor::getLfo (juce::String name) const
@@ -120,6 +177,22 @@ void LFOProcessor::setModulatableIds (const juce::StringArray& ids)
 {
     jassert (ids.size() <= maxTargets);
     modulatableParameterIds = ids;
+
+    // Listeners of an earlier ID list go; each companion of the new list gets one.
+    for (auto it = listeners.begin(); it != listeners.end();)
+    {
+        if (it->second->field == Field::assignment)
+        {
+            apvts->removeParameterListener (it->first, it->second.get());
+            it = listeners.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+    for (int i = 0; i < juce::jmin (ids.size(), maxTargets); ++i)
+        listen (ids[i] + "LFOnum", -1, Field::assignment);
 
     auto table = std::make_unique<TargetTable>();
 
@@ -251,6 +324,12 @@ void LFOProcessor::applyToDrivenSource (const TargetHandle& handle, double value
 //==============================================================================
 void LFOProcessor::checkParametersWithActiveLfo()
 {
+    const std::lock_guard<std::mutex> turn (reloadLock);
+    rebuildTargetLists();
+}
+
+void LFOProcessor::rebuildTargetLists()
+{
     const auto& table = currentTable();
     std::uint64_t active = 0, assigned = 0;
 
@@ -309,45 +388,150 @@ void LFOProcessor::refreshParametersLFO()
 
 void LFOProcessor::refreshLFOProp()
 {
-    for (int n = 1; n <= 8; ++n)
+    const std::lock_guard<std::mutex> turn (reloadLock);
+
+    const auto texts = readSourceTrees();
+    for (int i = 0; i < lfos.size(); ++i)
+        loadSource (i, texts[(size_t) i]);
+}
+
+LFOProcessor::SourceTexts LFOProcessor::textsOf (const juce::ValueTree& tree)
+{
+    SourceTexts texts;
+    texts.points = tree.getProperty (SourceTree::wtPoints).toString();
+    texts.curve = tree.getProperty (SourceTree::wtExp).toString();
+    texts.steps = tree.getProperty (SourceTree::steps).toString();
+    texts.numSteps = SourceTree::readNumber (tree, SourceTree::numSteps);
+    texts.stepsSeqMode = SourceTree::readNumber (tree, SourceTree::stepsSeqMode);
+    texts.chaosMode = SourceTree::readNumber (tree, SourceTree::chaosMode);
+    return texts;
+}
+
+std::vector<LFOProcessor::SourceTexts> LFOProcessor::readSourceTrees()
+{
+    std::vector<SourceTexts> texts ((size_t) lfos.size());
+    if (apvts == nullptr)
+        return texts;
+
+    std::vector<juce::Identifier> types;
+    for (auto* source : lfos)
+        types.push_back (SourceTree::treeType (juce::String (source->sourceName)));
+
+    // The host may replace the state on its thread meanwhile: all eight are copied out of one tree,
+    // under the tree's own lock.
+    const juce::ScopedLock stateLock (stateLockOf (*apvts));
+    for (size_t i = 0; i < types.size(); ++i)
+        texts[i] = textsOf (apvts->state.getChildWithName (types[i]));
+    return texts;
+}
+
+void LFOProcessor::loadSource (int sourceIndex, const SourceTexts& texts)
+{
+    auto* source = sourceAt (sourceIndex);
+    if (source == nullptr)
+        return;
+
+    const auto& params = sourceParameters[(size_t) sourceIndex];
+
+    source->setCustomTableFromString (texts.points, texts.curve, true);
+
+    // Steps after the drawn curve: the step mode comes from the tree, not from the curve law.
+    source->setStepTableFromString (texts.steps, (float) toInt (texts.numSteps), toInt (texts.stepsSeqMode) - 1);
+
+    applyShape (sourceIndex, texts.chaosMode);
+
+    source->isSynced = raw (params.syncChoice) != 0.0f;
+    source->phase = 0.0;
+    source->isOn = raw (params.isOn) != 0.0f;
+}
+
+void LFOProcessor::applyShape (int sourceIndex, double chaosMode)
+{
+    auto* source = sourceAt (sourceIndex);
+    if (source == nullptr)
+        return;
+
+    const int shape = toInt ((double) raw (sourceParameters[(size_t) sourceIndex].shape));
+    const int kind = kindForShape (shape, toInt (chaosMode));
+
+    if (kind >= 0)
     {
-        const auto name = juce::String (n);
-        auto* source = getLfo (name);
-        if (source == nullptr)
-            continue;
-
-        const auto& params = sourceParameters[(size_t) (n - 1)];
-        const auto tree = apvts != nullptr ? apvts->state.getChildWithName (SourceTree::treeType (name)) : juce::ValueTree();
-
-        source->setCustomTableFromString (tree.getProperty (SourceTree::wtPoints).toString(),
-                                          tree.getProperty (SourceTree::wtExp).toString(), true);
-
-        // Steps after the drawn curve: the step mode comes from the tree, not from the curve law.
-        source->setStepTableFromString (tree.getProperty (SourceTree::steps).toString(),
-                                        (float) toInt (SourceTree::readNumber (tree, SourceTree::numSteps)),
-                                        toInt (SourceTree::readNumber (tree, SourceTree::stepsSeqMode)) - 1);
-
-        const int shape = toInt ((double) raw (params.shape));
-        int kind = -1;
-
-        if (shape == 0)
-            kind = 0;
-        else if (shape == 2)
-            kind = 1;
-        else if (shape == 1)
-            if (const int chaos = toInt (SourceTree::readNumber (tree, SourceTree::chaosMode)); chaos >= 1 && chaos <= 3)
-                kind = chaosModeKinds[chaos - 1];
-
-        if (kind >= 0)
-        {
-            source->sourceKind = kind;
-            source->generateRandomNumbers();
-        }
-
-        source->isSynced = raw (params.syncChoice) != 0.0f;
-        source->phase = 0.0;
-        source->isOn = raw (params.isOn) != 0.0f;
+        source->sourceKind = kind;
+        source->generateRandomNumbers();
     }
+}
+
+//==============================================================================
+void LFOProcessor::applyHostChange (int sourceIndex, Field field, float newValue) noexcept
+{
+    if (field == Field::assignment)
+    {
+        rebuildPending.store (true, std::memory_order_release);
+        return;
+    }
+
+    auto* source = sourceAt (sourceIndex);
+    if (source == nullptr)
+        return;
+
+    switch (field)
+    {
+        case Field::isOn:
+            source->phase = 0.0;
+            source->isOn = newValue != 0.0f;
+            rebuildPending.store (true, std::memory_order_release);
+            break;
+
+        case Field::syncChoice:
+            source->isSynced = newValue != 0.0f;
+            source->rateBeats = rateBeatsForChoice ((double) raw (sourceParameters[(size_t) sourceIndex].rate));
+            break;
+
+        case Field::freq:
+            // A host may send anything; a NaN rate would stall the source for good.
+            source->freqHz = std::isfinite (newValue) ? (double) newValue : 0.0;
+            break;
+
+        case Field::rate:
+            // A free source keeps its cycle; switching to "Sync" takes the choice then.
+            if (source->isSynced)
+                source->rateBeats = rateBeatsForChoice ((double) newValue);
+            break;
+
+        case Field::shape:
+            // "Draw" and "Step" name their kinds; "Chaos" needs the tree, and every kind a fresh draw:
+            // both wait for the message thread.
+            if (const int kind = kindForShape (toInt ((double) newValue), 0); kind >= 0)
+                source->sourceKind = kind;
+            shapesPending.fetch_or (std::uint32_t { 1 } << (unsigned) sourceIndex, std::memory_order_acq_rel);
+            break;
+
+        case Field::assignment:
+            break;
+    }
+}
+
+bool LFOProcessor::runPendingUpdates()
+{
+    const auto shapes = shapesPending.exchange (0, std::memory_order_acq_rel);
+    const bool rebuild = rebuildPending.exchange (false, std::memory_order_acq_rel);
+    if (shapes == 0 && ! rebuild)
+        return false;
+
+    const std::lock_guard<std::mutex> turn (reloadLock);
+
+    if (shapes != 0)
+    {
+        const auto texts = readSourceTrees();
+        for (int i = 0; i < lfos.size(); ++i)
+            if ((shapes & (std::uint32_t { 1 } << (unsigned) i)) != 0)
+                applyShape (i, texts[(size_t) i].chaosMode);
+    }
+
+    if (rebuild)
+        rebuildTargetLists();
+
+    return true;
 }
 
 void LFOProcessor::advanceLFOs (VRX_LFO& source, double beatsPerTick, double position, bool playing) noexcept

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -25,11 +27,23 @@
 // X + "LFOamount" (-100..100, percent of X's normalised range). "freq_lfo-" n and "rate_lfo-" n
 // targets are applied to source n (freqHz / rateBeats), never sent through onParameterRefresh.
 //
+// The sources follow their own parameters ("isOn_lfo-", "syncChoice_lfo-", "freq_lfo-", "shape_lfo-",
+// "rate_lfo-" n) and the "LFOnum" companions from whatever sets them, the host included, with or
+// without an editor: the engine listens to them itself. A change is written into the source at once,
+// on the changing thread; what needs the source tree or a list rebuild (a "Chaos" shape's random kind,
+// a redraw, the target lists after an on switch or an assignment) waits for runPendingUpdates on the
+// message thread. An amount needs nothing: each tick reads it.
+//
 // Threads:
 // - advanceLFOs, refreshParametersLFO: audio thread. No allocation, no lock, no string building.
 // - getCurrentVal: any thread (audio, host automation, message). No allocation, no lock.
-// - checkParametersWithActiveLfo, refreshLFOProp, setModulatableIds: message thread (or the host's
-//   thread for a state restore). They publish new target lists atomically; readers never wait.
+// - The parameter listeners: any thread, the audio thread included. No allocation, no lock.
+// - checkParametersWithActiveLfo, refreshLFOProp, runPendingUpdates: message thread, or the host's
+//   thread for a state restore. They take turns on one mutex (never taken on the audio thread), read
+//   the source trees under the parameter tree's own lock (stateLockOf) and publish new target lists
+//   atomically; readers never wait. The mutex is always taken before the tree's lock: never call them
+//   from a parameter or tree listener that may run while the tree's lock is held (replaceState).
+// - setModulatableIds: message thread, during set-up.
 class LFOProcessor
 {
 public:
@@ -81,13 +95,16 @@ public:
     // Copies ids into modulatableParameterIds and resolves each one, once, into precomputed handles:
     // its parameter, raw value, the two companions' raw values, its range and, for "freq_lfo-"/
     // "rate_lfo-" IDs, the source it drives. An ID the tree lacks is kept but never modulated.
+    // Listens to each ID's "LFOnum" companion from then on.
     // At most 64 IDs. Both target lists are empty afterwards until the next
     // checkParametersWithActiveLfo(). Message thread, during set-up.
     void setModulatableIds (const juce::StringArray& ids);
 
     // Appends the source tree "LFO_" + id (defaults, without undo) and a new source named id, taking
-    // isOn, freqHz and the kind from "isOn_lfo-" id, "freq_lfo-" id and "shape_lfo-" id.
-    // The constructor calls it for "1".."8"; not needed elsewhere.
+    // isOn, freqHz and the kind from "isOn_lfo-" id, "freq_lfo-" id and "shape_lfo-" id, and loads the
+    // source's drawn curve and steps from that default tree, so a fresh source already has its wave.
+    // Starts listening to the source's own parameters. The constructor calls it for "1".."8"; not needed
+    // elsewhere.
     void addLfo (juce::Identifier id);
 
     // The source whose sourceName is name ("1".."8"), or nullptr.
@@ -116,6 +133,12 @@ public:
     // sync choice, phase 0 and the on switch. freqHz/rateBeats come with the next rebuild.
     void refreshLFOProp();
 
+    // Applies what the parameter listeners left for the message thread: the kind and a fresh draw for
+    // each source whose shape changed ("Chaos" takes the kind its tree's "ChaosMode" names), then one
+    // rebuild of the target lists if a source was switched or an assignment changed. True when anything
+    // was pending. The bridge's timer calls it.
+    bool runPendingUpdates();
+
     // One tick of one source (see VRX_LFO::advance). Audio thread.
     void advanceLFOs (VRX_LFO& source, double beatsPerTick, double position, bool playing) noexcept;
 
@@ -142,6 +165,17 @@ private:
         mutable std::atomic<std::uint64_t> assignedBits { 0 };
     };
 
+    // What a parameter listener stands for: one of a source's own parameters, or any "LFOnum" companion.
+    enum class Field { isOn, syncChoice, freq, shape, rate, assignment };
+    struct ParameterListener;
+
+    // The texts and numbers of one source tree, copied out under the parameter tree's lock.
+    struct SourceTexts
+    {
+        juce::String points, curve, steps;
+        double numSteps = 0.0, stepsSeqMode = 0.0, chaosMode = 0.0;
+    };
+
     struct SourceParameters
     {
         std::atomic<float>* isOn = nullptr;
@@ -160,7 +194,20 @@ private:
     void applyToDrivenSource (const TargetHandle&, double value) noexcept;
     float rawValue (const juce::String& id) const noexcept;
 
+    void listen (const juce::String& id, int sourceIndex, Field);
+    void applyHostChange (int sourceIndex, Field, float newValue) noexcept;
+    static SourceTexts textsOf (const juce::ValueTree& sourceTree);
+    std::vector<SourceTexts> readSourceTrees();   // one per source, in order
+    void loadSource (int sourceIndex, const SourceTexts&);
+    void applyShape (int sourceIndex, double chaosMode);
+    void rebuildTargetLists();
+
     std::vector<std::unique_ptr<TargetTable>> tables;       // every table ever published
     std::atomic<TargetTable*> targetTable { nullptr };
     std::vector<SourceParameters> sourceParameters;          // parallel to lfos
+
+    std::vector<std::pair<juce::String, std::unique_ptr<ParameterListener>>> listeners;  // by parameter ID
+    std::mutex reloadLock;                                   // the turns of the reloads and rebuilds
+    std::atomic<bool> rebuildPending { false };
+    std::atomic<std::uint32_t> shapesPending { 0 };          // one bit per source
 };

@@ -1,5 +1,7 @@
 #include "presets/PresetService.h"
 
+#include "core/StateLock.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -283,8 +285,13 @@ bool PresetService::loadPreset (const juce::File& file)
 void PresetService::initialize()
 {
     clearLockedIds();
-    // Plain assignment: the parameters follow the tree and the undo history stays.
-    apvts.state = defaultState.createCopy();
+    auto fresh = defaultState.createCopy();
+    {
+        // A plain assignment, so the undo history stays (replaceState would clear it), but under the tree's
+        // own lock: a host copying the state on its thread gets the tree before or after, never a torn one.
+        const juce::ScopedLock stateLock (stateLockOf (apvts));
+        apvts.state = fresh;
+    }
 
     if (onPresetLoaded)
         onPresetLoaded();

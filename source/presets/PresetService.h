@@ -79,7 +79,8 @@ public:
     bool loadPreset (const juce::File& file);
 
     // Clears the lock list, restores the default tree (the undo history is kept), calls onPresetLoaded and
-    // forgets the current preset.
+    // forgets the current preset. The tree is swapped under the parameter tree's own lock, so a host copying
+    // the state on its thread meanwhile gets the whole tree before or after.
     void initialize();
 
     juce::String getCurrentPresetPath() const;

@@ -1,6 +1,8 @@
+#include <atomic>
 #include <cmath>
 #include <ostream>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -257,4 +259,43 @@ TEST(Vmeter, PushBlockAllocatesNothing)
     meter->pushBlock(block.data(), block.data(), 10000);
     meter->pushBlock(block.data(), block.data(), 1);
     EXPECT_EQ(counting.stop(), 0u);
+}
+
+// The editor's meters read on their thread while the host prepares again and again at other rates and
+// block sizes on its own (no block runs meanwhile, as hosts guarantee): every reading stays a level.
+TEST(VmeterConcurrency, PreparingAtOtherRatesWhileTheEditorReads)
+{
+    auto meter = std::make_unique<Vmeter>();
+    meter->initBuffer(44100.0, 512);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> reads { 0 }, bad { 0 };
+    std::thread editor([&] {
+        while (!stop.load() || reads.load() < 100)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                // Every frame ever written is 0.5 or 0: no window reads above 20 log10(0.5) = -6.02 dB.
+                const float level = meter->getRmsLevel(channel);
+                if (!(level >= Vmeter::floorDb && level <= -6.02f))
+                    bad.fetch_add(1);
+            }
+            reads.fetch_add(1);
+        }
+    });
+
+    const double rates[] = { 44100.0, 192000.0, 8000.0, 96000.0, 22050.0, 48000.0, 384000.0 };
+    std::vector<float> block(4096, 0.5f);
+    for (int round = 0; round < 280; ++round)
+    {
+        const int blockSize = 512 << (round % 4);
+        meter->initBuffer(rates[round % 7], blockSize);
+        for (int b = 0; b < 8; ++b)
+            meter->pushBlock(block.data(), block.data(), blockSize);
+    }
+    stop = true;
+    editor.join();
+
+    EXPECT_EQ(bad.load(), 0);
+    EXPECT_GE(reads.load(), 100);
 }

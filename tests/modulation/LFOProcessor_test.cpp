@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
+#include <ostream>
 #include <thread>
 
 #include "core/ParameterTable.h"
@@ -452,4 +454,273 @@ TEST_F (ModulationEngine, ConcurrencyRebuildTicksAndConversions)
     EXPECT_EQ (outOfRange.load(), 0);
     EXPECT_GT (ticks.load(), 0);
     EXPECT_GT (conversions.load(), 0);
+}
+
+//==============================================================================
+TEST_F (ModulationEngine, FreshSourcesHoldTheTablesOfTheirDefaultTrees)
+{
+    // The default curve passes through its points: 0.5 at 0, 1 at 128, 0.5 at 256, 0 at 384. The 64 default
+    // steps are 0, which the step table holds as 0.5; eight steps in "Cycle" mode.
+    for (int n = 1; n <= 8; ++n)
+    {
+        SCOPED_TRACE (n);
+        EXPECT_FLOAT_EQ (source (n).drawnTable[0], 0.5f);
+        EXPECT_FLOAT_EQ (source (n).drawnTable[128], 1.0f);
+        EXPECT_FLOAT_EQ (source (n).drawnTable[256], 0.5f);
+        EXPECT_FLOAT_EQ (source (n).drawnTable[384], 0.0f);
+        EXPECT_FALSE (source (n).expMode);
+        EXPECT_EQ (source (n).drawnPoints.size(), 5);
+        for (int i = 0; i < VRX_LFO::maxSteps; ++i)
+            ASSERT_FLOAT_EQ (source (n).stepTable[i], 0.5f) << i;
+        EXPECT_EQ (source (n).numSteps, 8);
+        EXPECT_EQ (source (n).stepMode, 0);
+        EXPECT_EQ (source (n).sourceKind, 0);
+        EXPECT_EQ (source (n).phase, 0.0);
+    }
+
+    // Switched on without any reload, a source already moves: at 1 Hz the 75th tick reaches a quarter
+    // of the cycle, the curve's top.
+    source (1).isOn = true;
+    for (int t = 0; t < 75; ++t)
+        tick();
+    EXPECT_NEAR (source (1).outputValue, 1.0, 1.0e-3);
+}
+
+//==============================================================================
+// A change made through the host's parameter interface, and what the source holds right afterwards,
+// before the message thread has run.
+struct HostChangeCase
+{
+    const char* name;
+    std::vector<std::pair<const char*, float>> changes;   // applied in order to source 3's parameters
+    bool isOn;
+    bool isSynced;
+    double freqHz;
+    double rateBeats;
+    int kind;
+    double phase;
+};
+
+void PrintTo (const HostChangeCase& c, std::ostream* os) { *os << c.name; }
+
+class HostChangedSource : public ModulationEngine, public ::testing::WithParamInterface<HostChangeCase> {};
+
+TEST_P (HostChangedSource, ReachesTheSourceAtOnce)
+{
+    const auto& c = GetParam();
+    source (3).phase = 0.4;
+    source (3).sourceKind = 3;
+
+    for (const auto& [id, value] : c.changes)
+        processor.setPlain (juce::String (id) + "3", value);
+
+    EXPECT_EQ ((bool) source (3).isOn, c.isOn);
+    EXPECT_EQ ((bool) source (3).isSynced, c.isSynced);
+    EXPECT_NEAR (source (3).freqHz, c.freqHz, 1.0e-5);
+    EXPECT_DOUBLE_EQ (source (3).rateBeats, c.rateBeats);
+    EXPECT_EQ (source (3).sourceKind, c.kind);
+    EXPECT_DOUBLE_EQ (source (3).phase, c.phase);
+
+    // Nothing else moved.
+    EXPECT_FALSE (source (2).isOn);
+    EXPECT_NEAR (source (4).freqHz, 1.0, 1.0e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P (ModulationEngine, HostChangedSource, ::testing::Values (
+    // Switching on starts the cycle from its beginning.
+    HostChangeCase { "On", { { "isOn_lfo-", 1.0f } }, true, false, 1.0, 1.0, 3, 0.0 },
+    HostChangeCase { "Frequency", { { "freq_lfo-", 7.5f } }, false, false, 7.5, 1.0, 3, 0.4 },
+    HostChangeCase { "FrequencyNotANumber", { { "freq_lfo-", std::numeric_limits<float>::quiet_NaN() } }, false, false, 0.0, 1.0, 3, 0.4 },
+    // "Sync" takes its cycle from the rate choice: index 10 is "1/8", half a beat.
+    HostChangeCase { "Sync", { { "rate_lfo-", 10.0f }, { "syncChoice_lfo-", 1.0f } }, false, true, 1.0, 0.5, 3, 0.4 },
+    // A synced source follows the rate at once: index 19 is "1/1", four beats.
+    HostChangeCase { "SyncedRate", { { "syncChoice_lfo-", 1.0f }, { "rate_lfo-", 19.0f } }, false, true, 1.0, 4.0, 3, 0.4 },
+    // A free source keeps its cycle length; switching to "Sync" later takes the stored choice.
+    HostChangeCase { "FreeRate", { { "rate_lfo-", 19.0f } }, false, false, 1.0, 1.0, 3, 0.4 },
+    HostChangeCase { "FreeRateThenSync", { { "rate_lfo-", 19.0f }, { "syncChoice_lfo-", 1.0f } }, false, true, 1.0, 4.0, 3, 0.4 },
+    HostChangeCase { "BackToFree", { { "syncChoice_lfo-", 1.0f }, { "syncChoice_lfo-", 0.0f } }, false, false, 1.0, 2.0, 3, 0.4 },
+    // "Step" and "Draw" name their kinds directly.
+    HostChangeCase { "ShapeStep", { { "shape_lfo-", 2.0f } }, false, false, 1.0, 1.0, 1, 0.4 },
+    HostChangeCase { "ShapeDraw", { { "shape_lfo-", 2.0f }, { "shape_lfo-", 0.0f } }, false, false, 1.0, 1.0, 0, 0.4 },
+    // "Chaos" needs the source tree's "ChaosMode": left to the message thread.
+    HostChangeCase { "ShapeChaos", { { "shape_lfo-", 1.0f } }, false, false, 1.0, 1.0, 3, 0.4 }),
+    [] (const auto& tp) { return std::string (tp.param.name); });
+
+struct ChaosCase
+{
+    int chaosMode;
+    int expectedKind;   // -1: unchanged
+};
+
+void PrintTo (const ChaosCase& c, std::ostream* os) { *os << "ChaosMode " << c.chaosMode; }
+
+class HostChosenChaos : public ModulationEngine, public ::testing::WithParamInterface<ChaosCase> {};
+
+TEST_P (HostChosenChaos, TakesTheTreesRandomKindOnTheMessageThread)
+{
+    const auto c = GetParam();
+    processor.apvts.state.getChildWithName ("LFO_6").setProperty ("ChaosMode", c.chaosMode, nullptr);
+    source (6).sourceKind = 0;
+    source (6).tablesChanged = false;
+
+    processor.setPlain ("shape_lfo-6", 1.0f);
+    EXPECT_EQ (source (6).sourceKind, 0);
+
+    EXPECT_TRUE (engine.runPendingUpdates());
+    EXPECT_EQ (source (6).sourceKind, c.expectedKind < 0 ? 0 : c.expectedKind);
+    EXPECT_EQ ((bool) source (6).tablesChanged, c.expectedKind >= 0);   // a fresh draw for the new kind
+    EXPECT_FALSE (engine.runPendingUpdates());                          // served once
+}
+
+INSTANTIATE_TEST_SUITE_P (ModulationEngine, HostChosenChaos, ::testing::Values (
+    ChaosCase { 1, 2 },     // "Hold"
+    ChaosCase { 2, 4 },     // "Linear"
+    ChaosCase { 3, 3 },     // "Curve"
+    ChaosCase { 0, -1 },    // outside 1..3: the kind stays, nothing drawn
+    ChaosCase { 7, -1 }));
+
+TEST_F (ModulationEngine, HostAssignmentsAndSwitchesRebuildTheListsOnTheMessageThread)
+{
+    processor.setPlain ("DryWetLFOnum", 1.0f);
+    processor.setPlain ("isOn_lfo-1", 1.0f);
+    EXPECT_FALSE (engine.activeTargets.contains ("DryWet"));   // not rebuilt where the host called
+
+    EXPECT_TRUE (engine.runPendingUpdates());
+    EXPECT_TRUE (engine.activeTargets.contains ("DryWet"));
+    EXPECT_TRUE (engine.assignedTargets.contains ("DryWet"));
+    EXPECT_FALSE (engine.runPendingUpdates());
+
+    // The source switched off by the host: the target leaves the list and its plain value is re-sent once.
+    sent.clear();
+    processor.setPlain ("isOn_lfo-1", 0.0f);
+    EXPECT_TRUE (engine.runPendingUpdates());
+    EXPECT_FALSE (engine.activeTargets.contains ("DryWet"));
+    EXPECT_EQ (sent, (std::vector<juce::String> { "DryWet" }));
+
+    // Removing the assignment.
+    processor.setPlain ("DryWetLFOnum", 9.0f);
+    EXPECT_TRUE (engine.runPendingUpdates());
+    EXPECT_FALSE (engine.assignedTargets.contains ("DryWet"));
+
+    // An amount needs no rebuild: the next tick reads it.
+    processor.setPlain ("DryWetLFOamount", -50.0f);
+    EXPECT_FALSE (engine.runPendingUpdates());
+}
+
+TEST_F (ModulationEngine, HostChangesOfSourcesAllocateNothing)
+{
+    struct Change
+    {
+        juce::RangedAudioParameter* parameter;
+        float a, b;   // normalised values, alternated
+    };
+    std::vector<Change> changes;
+    for (int n = 1; n <= 8; ++n)
+        for (const char* base : { "isOn_lfo-", "syncChoice_lfo-", "freq_lfo-", "shape_lfo-", "rate_lfo-" })
+            changes.push_back ({ processor.apvts.getParameter (base + juce::String (n)), 0.0f, 1.0f });
+    for (const auto& id : ParameterTable::modulatableParameterIds())
+    {
+        changes.push_back ({ processor.apvts.getParameter (id + "LFOnum"), 0.0f, 1.0f });
+        changes.push_back ({ processor.apvts.getParameter (id + "LFOamount"), 0.25f, 0.75f });
+    }
+    for (const auto& c : changes)
+        ASSERT_NE (c.parameter, nullptr);
+
+    AllocationCounter::Scope scope;
+    for (int round = 0; round < 4; ++round)
+        for (const auto& c : changes)
+            c.parameter->setValueNotifyingHost (round % 2 == 0 ? c.a : c.b);
+    EXPECT_EQ (scope.stop(), 0u);
+
+    // The last round switched every source on and chose "Step".
+    EXPECT_TRUE (source (8).isOn);
+    EXPECT_EQ (source (8).sourceKind, 1);
+}
+
+TEST_F (ModulationEngine, ListenersLeaveWithTheEngine)
+{
+    {
+        LFOProcessor second (&processor.apvts);
+        processor.setPlain ("freq_lfo-2", 4.0f);
+        EXPECT_NEAR (second.getLfo ("2")->freqHz, 4.0, 1.0e-6);
+    }
+    // The second engine is gone; changes reach only the first one.
+    processor.setPlain ("freq_lfo-2", 6.0f);
+    EXPECT_NEAR (source (2).freqHz, 6.0, 1.0e-6);
+}
+
+//==============================================================================
+// A host restoring its project on its own thread while the user loads presets on the message thread and
+// the audio thread ticks: the reloads take turns, and each one reads a whole tree.
+TEST_F (ModulationEngine, ConcurrencyReloadsFromTheHostAndTheMessageThread)
+{
+    const auto makeState = [this] (const char* points, int numSteps, int chaosMode)
+    {
+        auto state = processor.apvts.copyState();
+        for (int n = 1; n <= 8; ++n)
+        {
+            auto tree = state.getChildWithName ("LFO_" + juce::String (n));
+            tree.setProperty ("WTpoints", points, nullptr);
+            tree.setProperty ("NumSteps", numSteps, nullptr);
+            tree.setProperty ("ChaosMode", chaosMode, nullptr);
+        }
+        return state;
+    };
+    engine.onParameterRefresh = nullptr;
+    const auto hostState = makeState ("0,0;100,1;200,0;300,1;400,0;511,1;", 12, 2);
+    const auto presetState = makeState ("0,1;511,0;", 5, 3);
+
+    for (int n = 1; n <= 8; ++n)
+        processor.setPlain ("isOn_lfo-" + juce::String (n), 1.0f);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> bad { 0 };
+    std::thread audio ([&] {
+        int t = 0;
+        while (! stop.load())
+        {
+            tick (1.0 / 150.0, t++ * 0.02, true);
+            for (auto* lfo : engine.lfos)
+                if (! (lfo->outputValue >= 0.0 && lfo->outputValue <= 1.0))
+                    bad.fetch_add (1);
+        }
+    });
+
+    // The host also automates the sources and their assignments on its thread.
+    std::thread host ([&] {
+        for (int round = 0; round < 60; ++round)
+        {
+            processor.apvts.replaceState (hostState.createCopy());
+            engine.refreshLFOProp();
+            engine.checkParametersWithActiveLfo();
+            const auto n = juce::String (1 + round % 8);
+            processor.setPlain ("freq_lfo-" + n, (float) (round % 20));
+            processor.setPlain ("syncChoice_lfo-" + n, (float) (round % 2));
+            processor.setPlain ("rate_lfo-" + n, (float) (round % 32));
+            processor.setPlain ("isOn_lfo-" + n, 1.0f);
+            processor.setPlain ("DryWetLFOnum", (float) (1 + round % 9));
+        }
+    });
+
+    for (int round = 0; round < 60; ++round)
+    {
+        processor.apvts.replaceState (presetState.createCopy());
+        engine.refreshLFOProp();
+        engine.checkParametersWithActiveLfo();
+        processor.setPlain ("shape_lfo-" + juce::String (1 + round % 8), (float) (round % 3));
+        engine.runPendingUpdates();
+    }
+    host.join();
+    stop = true;
+    audio.join();
+
+    // The last reload reads the last tree, whichever thread replaced it.
+    engine.refreshLFOProp();
+    const int points = processor.apvts.state.getChildWithName ("LFO_1")["NumSteps"] == juce::var (12) ? 6 : 2;
+    for (auto* lfo : engine.lfos)
+    {
+        EXPECT_EQ (lfo->drawnPoints.size(), points);
+        EXPECT_EQ (lfo->curvatures.size(), points - 1);
+    }
+    EXPECT_EQ (bad.load(), 0);
 }

@@ -430,6 +430,37 @@ TEST_F (PresetServiceTest, InitializeRestoresDefaultsClearsLocksAndPresetButKeep
     EXPECT_NEAR (static_cast<float> (service->defaultState.getChildWithProperty ("id", "Feedback")["value"]), 0.5f, 1e-6f);
 }
 
+// A host saving its project on its own thread while the user chooses "Initialize": every copy the host
+// takes is a whole tree, either the one before or the one after.
+TEST_F (PresetServiceTest, ConcurrencyInitializeWhileTheHostCopiesTheState)
+{
+    const int children = holder->apvts.state.getNumChildren();
+    std::atomic<bool> stop { false };
+    std::atomic<int> copies { 0 }, broken { 0 };
+
+    std::thread host ([&] {
+        while (! stop.load() || copies.load() < 10)
+        {
+            const auto copy = holder->apvts.copyState();
+            if (copy.getType().toString() != "Orvanel" || copy.getNumChildren() != children)
+                broken.fetch_add (1);
+            copies.fetch_add (1);
+        }
+    });
+
+    for (int round = 0; round < 200; ++round)
+    {
+        setValue ("Feedback", 1.5f);
+        service->initialize();
+    }
+    stop = true;
+    host.join();
+
+    EXPECT_EQ (broken.load(), 0);
+    EXPECT_NEAR (value ("Feedback"), 0.5f, 1e-6f);
+    EXPECT_EQ (loadedCallbacks, 200);
+}
+
 //==============================================================================
 TEST_F (PresetServiceTest, HostileSymlinkLoopDoesNotRepeatTheSearch)
 {
