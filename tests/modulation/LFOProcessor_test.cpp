@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -512,7 +513,13 @@ TEST_P (HostChangedSource, ReachesTheSourceAtOnce)
     source (3).sourceKind = 3;
 
     for (const auto& [id, value] : c.changes)
-        processor.setPlain (juce::String (id) + "3", value);
+    {
+        const auto fullId = juce::String (id) + "3";
+        if (std::isnan (value)) // a host's hostile value: no plain-value range check applies
+            processor.apvts.getParameter (fullId)->setValueNotifyingHost (value);
+        else
+            processor.setPlain (fullId, value);
+    }
 
     EXPECT_EQ ((bool) source (3).isOn, c.isOn);
     EXPECT_EQ ((bool) source (3).isSynced, c.isSynced);
