@@ -24,6 +24,16 @@ Inputs freeMode (float del1, float del2, float del1Source = 9, float del2Source 
     in.del2Source = del2Source;
     return in;
 }
+// A change of state: every grain control follows it; DelayMod shows its parameter only while enabled.
+void expectChange (const std::optional<GrainControlsRule::View>& v, bool disabled, bool delayModShownOn)
+{
+    ASSERT_TRUE (v.has_value());
+    EXPECT_EQ (v->disabled, disabled);
+    EXPECT_EQ (v->scrubAndRandomnessPanelsDisabled, disabled);
+    EXPECT_EQ (v->delayModEnabled, ! disabled);
+    EXPECT_EQ (v->delayModShownOn, delayModShownOn);
+    EXPECT_EQ (v->modIndicatorVisible, ! disabled);
+}
 } // namespace
 
 TEST (GrainControlsRule, WhenTheDelayTimesCannotMove)
@@ -59,13 +69,7 @@ TEST (GrainControlsRule, WhenTheDelayTimesCannotMove)
 TEST (GrainControlsRule, DefaultStateStartsDisabledAndShowsDelayModOff)
 {
     GrainControlsRule rule;
-    const auto first = rule.evaluate (syncMode (0), true);
-    ASSERT_TRUE (first.has_value());
-    EXPECT_TRUE (first->disabled);
-    EXPECT_TRUE (first->scrubAndRandomnessPanelsDisabled);
-    EXPECT_FALSE (first->delayModEnabled);
-    EXPECT_FALSE (first->delayModShownOn);
-    EXPECT_FALSE (first->modIndicatorVisible);
+    expectChange (rule.evaluate (syncMode (0), true), true, false);
 
     EXPECT_FALSE (rule.evaluate (syncMode (0), true).has_value()) << "an unchanged answer changes nothing";
     EXPECT_TRUE (rule.isDisabledNow());
@@ -76,21 +80,11 @@ TEST (GrainControlsRule, ChangesOnlyWhenTheAnswerChanges)
     GrainControlsRule rule;
     EXPECT_FALSE (rule.evaluate (freeMode (0.2f, 0.5f), true).has_value()) << "built enabled";
 
-    const auto equal = rule.evaluate (freeMode (0.5f, 0.5f), true);
-    ASSERT_TRUE (equal.has_value());
-    EXPECT_TRUE (equal->disabled);
+    expectChange (rule.evaluate (freeMode (0.5f, 0.5f), true), true, false);
 
     // A source assigned to Del1 enables the grain controls at the next paint; DelayMod shows its parameter.
-    const auto modulated = rule.evaluate (freeMode (0.5f, 0.5f, 1), true);
-    ASSERT_TRUE (modulated.has_value());
-    EXPECT_FALSE (modulated->disabled);
-    EXPECT_FALSE (modulated->scrubAndRandomnessPanelsDisabled);
-    EXPECT_TRUE (modulated->delayModEnabled);
-    EXPECT_TRUE (modulated->delayModShownOn);
-    EXPECT_TRUE (modulated->modIndicatorVisible);
+    expectChange (rule.evaluate (freeMode (0.5f, 0.5f, 1), true), false, true);
 
     rule.evaluate (freeMode (0.5f, 0.5f), false);
-    const auto moved = rule.evaluate (freeMode (0.5f, 0.6f), false);
-    ASSERT_TRUE (moved.has_value());
-    EXPECT_FALSE (moved->delayModShownOn) << "DelayMod's parameter is off";
+    expectChange (rule.evaluate (freeMode (0.5f, 0.6f), false), false, false);  // DelayMod's parameter is off
 }
