@@ -1,0 +1,198 @@
+#include "ui/controls/Oscilloscope.h"
+
+#include "ui/controls/Palette.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr int frameIntervalMs = 33;
+constexpr int faceWidth = 700, faceHeight = 706;
+constexpr juce::int64 faceCacheKey = 0x4f72766c53636f70; // the face picture's image-cache key
+
+// An ellipse of four cubic quarters, control points at 0.55 of the radii.
+juce::Path ellipseOf (juce::Rectangle<float> r)
+{
+    constexpr float k = 0.55f;
+    const float cx = r.getCentreX(), cy = r.getCentreY(), rx = r.getWidth() * 0.5f, ry = r.getHeight() * 0.5f;
+    juce::Path p;
+    p.startNewSubPath (cx, cy - ry);
+    p.cubicTo (cx + k * rx, cy - ry, cx + rx, cy - k * ry, cx + rx, cy);
+    p.cubicTo (cx + rx, cy + k * ry, cx + k * rx, cy + ry, cx, cy + ry);
+    p.cubicTo (cx - k * rx, cy + ry, cx - rx, cy + k * ry, cx - rx, cy);
+    p.cubicTo (cx - rx, cy - k * ry, cx - k * rx, cy - ry, cx, cy - ry);
+    p.closeSubPath();
+    return p;
+}
+
+// Our own face: a glass that darkens towards the rim, three faint graticule rings and a soft reflection at
+// the upper left. Mostly transparent, so the palette's background shows through.
+juce::Image drawFace()
+{
+    juce::Image img (juce::Image::ARGB, faceWidth, faceHeight, true);
+    juce::Graphics g (img);
+    const juce::Rectangle<float> area (0.0f, 0.0f, (float) faceWidth, (float) faceHeight);
+    const auto c = area.getCentre();
+
+    juce::ColourGradient vignette (juce::Colours::transparentBlack, c.x, c.y, juce::Colours::black.withAlpha (0.5f),
+                                   c.x + area.getWidth() * 0.5f, c.y, true);
+    vignette.addColour (0.6, juce::Colours::black.withAlpha (0.08f));
+    g.setGradientFill (vignette);
+    g.fillEllipse (area);
+
+    g.setColour (juce::Colours::white.withAlpha (0.07f));
+    for (float f : { 0.25f, 0.5f, 0.75f })
+        g.drawEllipse (area.withSizeKeepingCentre (area.getWidth() * f, area.getHeight() * f), 3.0f);
+
+    juce::ColourGradient glare (juce::Colours::white.withAlpha (0.09f), area.getWidth() * 0.36f, area.getHeight() * 0.2f,
+                                juce::Colours::transparentWhite, area.getWidth() * 0.68f, area.getHeight() * 0.2f, true);
+    g.setGradientFill (glare);
+    g.fillEllipse (area);
+    return img;
+}
+} // namespace
+
+juce::Image Oscilloscope::facePicture()
+{
+    auto img = juce::ImageCache::getFromHashCode (faceCacheKey);
+    if (! img.isValid())
+    {
+        img = drawFace();
+        juce::ImageCache::addImageToCache (img, faceCacheKey);
+    }
+    return img;
+}
+
+Oscilloscope::Oscilloscope (const Ring* ring) : scopeRing (ring), background (facePicture())
+{
+    setOpaque (true);
+    trace.preallocateSpace (3 * (ringFrames + 1));
+    startTimer (frameIntervalMs);
+}
+
+Oscilloscope::~Oscilloscope()
+{
+    stopTimer();
+}
+
+void Oscilloscope::mouseDown (const juce::MouseEvent&)
+{
+    xyMode = ! xyMode;
+}
+
+void Oscilloscope::timerCallback()
+{
+    const bool changed = ! paintedOnce || xyMode != lastXY
+                      || (scopeRing != nullptr && std::memcmp (lastFrame, *scopeRing, sizeof (Ring)) != 0);
+    if (changed)
+        repaint();
+}
+
+void Oscilloscope::resized()
+{
+    clipShape = ellipseOf (getLocalBounds().toFloat());
+    rebuildLayers (juce::jmax (1.0f, layerScale));
+}
+
+void Oscilloscope::rebuildLayers (float pixelScale)
+{
+    layerScale = pixelScale;
+    layerBackground = Palette::backgroundColour;
+    layerPanel = Palette::panelColour;
+    const int W = getWidth(), H = getHeight();
+    const int pw = juce::roundToInt ((float) W * pixelScale), ph = juce::roundToInt ((float) H * pixelScale);
+    if (pw < 1 || ph < 1)
+    {
+        underlay = overlay = {};
+        return;
+    }
+    const auto toDevice = juce::AffineTransform::scale (pixelScale);
+
+    // Below the trace: the background colour, and the face picture inside the circle.
+    underlay = juce::Image (juce::Image::ARGB, pw, ph, true);
+    {
+        juce::Graphics g (underlay);
+        g.addTransform (toDevice);
+        g.fillAll (layerBackground);
+        g.reduceClipRegion (clipShape);
+        if (background.isValid())
+        {
+            const auto face = background.rescaled (pw, ph, juce::Graphics::highResamplingQuality);
+            g.drawImageTransformed (face, juce::AffineTransform::scale (1.0f / pixelScale));
+        }
+    }
+
+    // Above the trace: grid, centre cross and bezel, inside the circle.
+    overlay = juce::Image (juce::Image::ARGB, pw, ph, true);
+    {
+        juce::Graphics g (overlay);
+        g.addTransform (toDevice);
+        g.reduceClipRegion (clipShape);
+        const int gx = W / 8, gy = H / 8;
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 64));
+        for (int k = 1; k <= 8; ++k)
+        {
+            if (k == 4)
+                continue;
+            g.drawLine ((float) (k * gx), 0.0f, (float) (k * gx), (float) H, 0.5f);
+            g.drawLine (0.0f, (float) (k * gy), (float) W, (float) (k * gy), 0.5f);
+        }
+        g.setColour (juce::Colours::black);
+        g.drawLine ((float) (W / 2), 0.0f, (float) (W / 2), (float) H, 1.0f);
+        g.drawLine (0.0f, (float) (H / 2), (float) W, (float) (H / 2), 1.0f);
+        g.setColour (layerPanel);
+        g.drawEllipse (3.0f, 3.0f, (float) (juce::jmax (W, 6) - 6), (float) (juce::jmax (H, 6) - 6), 10.0f);
+    }
+}
+
+void Oscilloscope::drawLayer (juce::Graphics& g, const juce::Image& layer) const
+{
+    if (layer.isValid())
+        g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / layerScale));
+}
+
+void Oscilloscope::buildTrace (juce::Path& path, const Ring& frame, bool xy, float w, float h)
+{
+    path.clear();
+    path.startNewSubPath (xy ? w * 0.5f : 0.0f, h * 0.5f);
+    auto level = [] (float s) { return juce::jlimit (-sampleLimit, sampleLimit, s); };
+    for (int i = 0; i < ringFrames; ++i)
+    {
+        const float left = frame[0][i], right = frame[1][i];
+        if (! std::isfinite (left) || (xy && ! std::isfinite (right)))
+            continue;
+        const float y = (level (left) + 1.0f) * h * 0.5f;
+        // Both XY axes use the height, so the figure is square.
+        const float x = xy ? h - (level (right) + 1.0f) * h * 0.5f : (float) i;
+        path.lineTo (x, y);
+    }
+}
+
+void Oscilloscope::paint (juce::Graphics& g)
+{
+    // Layers follow the device scale and the palette; each is redrawn once when either changes.
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (std::abs (pixelScale - layerScale) > 0.01f || layerBackground != Palette::backgroundColour
+        || layerPanel != Palette::panelColour)
+        rebuildLayers (pixelScale);
+
+    drawLayer (g, underlay);
+
+    // Read the ring once; the drawn frame is also the one the timer compares against.
+    if (scopeRing != nullptr)
+        std::memcpy (lastFrame, *scopeRing, sizeof (Ring));
+    lastXY = xyMode;
+    paintedOnce = true;
+
+    if (scopeRing != nullptr)
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (clipShape);
+        buildTrace (trace, lastFrame, xyMode, (float) getWidth(), (float) getHeight());
+        g.setColour (Palette::scopeColour);
+        g.strokePath (trace, juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+
+    drawLayer (g, overlay);
+}
