@@ -92,6 +92,10 @@ void Oscilloscope::timerCallback()
 void Oscilloscope::resized()
 {
     clipShape = ellipseOf (getLocalBounds().toFloat());
+    const int W = getWidth(), H = getHeight();
+    juce::Path rim;
+    rim.addEllipse (3.0f, 3.0f, (float) (juce::jmax (W, 6) - 6), (float) (juce::jmax (H, 6) - 6));
+    juce::PathStrokeType (10.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt).createStrokedPath (bezel, rim);
     rebuildLayers (juce::jmax (1.0f, layerScale));
 }
 
@@ -99,18 +103,18 @@ void Oscilloscope::rebuildLayers (float pixelScale)
 {
     layerScale = pixelScale;
     layerBackground = Palette::backgroundColour;
-    layerPanel = Palette::panelColour;
     const int W = getWidth(), H = getHeight();
     const int pw = juce::roundToInt ((float) W * pixelScale), ph = juce::roundToInt ((float) H * pixelScale);
     if (pw < 1 || ph < 1)
     {
-        underlay = overlay = {};
+        underlay = {};
         return;
     }
     const auto toDevice = juce::AffineTransform::scale (pixelScale);
 
-    // Below the trace: the background colour, and the face picture inside the circle.
-    underlay = juce::Image (juce::Image::ARGB, pw, ph, true);
+    // Everything below the trace: the background colour, and the face picture inside the circle. Opaque, so
+    // painting it is a plain copy.
+    underlay = juce::Image (juce::Image::RGB, pw, ph, true);
     {
         juce::Graphics g (underlay);
         g.addTransform (toDevice);
@@ -121,28 +125,6 @@ void Oscilloscope::rebuildLayers (float pixelScale)
             const auto face = background.rescaled (pw, ph, juce::Graphics::highResamplingQuality);
             g.drawImageTransformed (face, juce::AffineTransform::scale (1.0f / pixelScale));
         }
-    }
-
-    // Above the trace: grid, centre cross and bezel, inside the circle.
-    overlay = juce::Image (juce::Image::ARGB, pw, ph, true);
-    {
-        juce::Graphics g (overlay);
-        g.addTransform (toDevice);
-        g.reduceClipRegion (clipShape);
-        const int gx = W / 8, gy = H / 8;
-        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 64));
-        for (int k = 1; k <= 8; ++k)
-        {
-            if (k == 4)
-                continue;
-            g.drawLine ((float) (k * gx), 0.0f, (float) (k * gx), (float) H, 0.5f);
-            g.drawLine (0.0f, (float) (k * gy), (float) W, (float) (k * gy), 0.5f);
-        }
-        g.setColour (juce::Colours::black);
-        g.drawLine ((float) (W / 2), 0.0f, (float) (W / 2), (float) H, 1.0f);
-        g.drawLine (0.0f, (float) (H / 2), (float) W, (float) (H / 2), 1.0f);
-        g.setColour (layerPanel);
-        g.drawEllipse (3.0f, 3.0f, (float) (juce::jmax (W, 6) - 6), (float) (juce::jmax (H, 6) - 6), 10.0f);
     }
 }
 
@@ -171,10 +153,9 @@ void Oscilloscope::buildTrace (juce::Path& path, const Ring& frame, bool xy, flo
 
 void Oscilloscope::paint (juce::Graphics& g)
 {
-    // Layers follow the device scale and the palette; each is redrawn once when either changes.
+    // The face follows the device scale and the background colour; it is redrawn once when either changes.
     const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (std::abs (pixelScale - layerScale) > 0.01f || layerBackground != Palette::backgroundColour
-        || layerPanel != Palette::panelColour)
+    if (std::abs (pixelScale - layerScale) > 0.01f || layerBackground != Palette::backgroundColour)
         rebuildLayers (pixelScale);
 
     drawLayer (g, underlay);
@@ -185,14 +166,35 @@ void Oscilloscope::paint (juce::Graphics& g)
     lastXY = xyMode;
     paintedOnce = true;
 
+    juce::Graphics::ScopedSaveState clip (g);
+    g.reduceClipRegion (clipShape);
     if (scopeRing != nullptr)
     {
-        juce::Graphics::ScopedSaveState clip (g);
-        g.reduceClipRegion (clipShape);
         buildTrace (trace, lastFrame, xyMode, (float) getWidth(), (float) getHeight());
         g.setColour (Palette::scopeColour);
         g.strokePath (trace, juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
+    drawOverlay (g);
+}
 
-    drawLayer (g, overlay);
+void Oscilloscope::drawOverlay (juce::Graphics& g) const
+{
+    // Axis-parallel lines as thin rectangles: the same pixels as lines of that width, without a path each.
+    const int W = getWidth(), H = getHeight(), gx = W / 8, gy = H / 8;
+    auto vertical = [&] (int x, float width) { g.fillRect (juce::Rectangle<float> ((float) x - width * 0.5f, 0.0f, width, (float) H)); };
+    auto horizontal = [&] (int y, float width) { g.fillRect (juce::Rectangle<float> (0.0f, (float) y - width * 0.5f, (float) W, width)); };
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 64));
+    for (int k = 1; k <= 8; ++k)
+    {
+        if (k == 4)
+            continue;
+        vertical (k * gx, 0.5f);
+        horizontal (k * gy, 0.5f);
+    }
+    g.setColour (juce::Colours::black);
+    vertical (W / 2, 1.0f);
+    horizontal (H / 2, 1.0f);
+
+    g.setColour (Palette::panelColour);
+    g.fillPath (bezel);
 }

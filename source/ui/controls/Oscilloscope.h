@@ -39,15 +39,16 @@ public:
 private:
     void rebuildLayers (float pixelScale);
     void drawLayer (juce::Graphics& g, const juce::Image& layer) const;
+    void drawOverlay (juce::Graphics& g) const; // grid, centre cross and bezel, inside the clip
 
     const Ring* scopeRing;
     bool xyMode = true;
 
     juce::Image background;          // the face picture at its own size
-    juce::Image underlay, overlay;   // face and bezel at the component's size in device pixels
+    juce::Image underlay;            // background and face at the component's size in device pixels
     float layerScale = 0.0f;
-    juce::Colour layerBackground, layerPanel;
-    juce::Path clipShape;
+    juce::Colour layerBackground;
+    juce::Path clipShape, bezel;
 
     Ring lastFrame {};
     bool lastXY = true, paintedOnce = false;
