@@ -98,6 +98,20 @@ void VMeters::refresh()
 }
 
 //==============================================================================
+void AnalogDisplay::setValue (float v)
+{
+    if (v == value)
+        return;
+    value = v;
+    repaint();
+}
+
+void AnalogDisplay::resized()
+{
+    width = getWidth();
+    height = getHeight();
+}
+
 juce::uint8 AnalogLed::alphaFor (float v)
 {
     if (! (v > 0.0f))
@@ -107,12 +121,6 @@ juce::uint8 AnalogLed::alphaFor (float v)
     return (juce::uint8) juce::roundToInt (v * 255.0f);
 }
 
-void AnalogLed::resized()
-{
-    width = getWidth();
-    height = getHeight();
-}
-
 void AnalogLed::paint (juce::Graphics& g)
 {
     const juce::Rectangle<float> lamp (0.0f, 0.0f, (float) width, (float) height);
@@ -120,21 +128,6 @@ void AnalogLed::paint (juce::Graphics& g)
     g.fillEllipse (lamp);
     g.setColour (Palette::primaryColour.withAlpha (alphaFor (value)));
     g.fillEllipse (lamp);
-}
-
-void AnalogLed::setValue (float v)
-{
-    if (v == value)
-        return;
-    value = v;
-    repaint();
-}
-
-//==============================================================================
-void AnalogInd::resized()
-{
-    width = getWidth();
-    height = getHeight();
 }
 
 juce::Rectangle<float> AnalogInd::dotBounds() const
@@ -152,12 +145,4 @@ void AnalogInd::paint (juce::Graphics& g)
     g.fillRoundedRectangle (0.2f * w, 0.0f, 0.6f * w, h, 5.0f);
     g.setColour (Palette::primaryColour);
     g.fillEllipse (dotBounds());
-}
-
-void AnalogInd::setValue (float v)
-{
-    if (v == value)
-        return;
-    value = v;
-    repaint();
 }

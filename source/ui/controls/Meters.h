@@ -58,43 +58,36 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VMeters)
 };
 
-// A round lamp whose brightness follows a value from 0 to 1 (the ducking or gating gain).
-class AnalogLed : public juce::Component
+// A small display of one value that the owner writes on its refresh timer; it repaints only on a change.
+class AnalogDisplay : public juce::Component
 {
 public:
-    AnalogLed() = default;
-
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-
-    // Repaints only when the value changes.
     void setValue (float v);
     float getValue() const noexcept { return value; }
+
+    void resized() override;
+
+protected:
+    float value = 0.0f;
+    int width = 0, height = 0; // copied in resized for paint
+};
+
+// A round lamp whose brightness follows a value from 0 to 1 (the ducking or gating gain).
+class AnalogLed : public AnalogDisplay
+{
+public:
+    void paint (juce::Graphics& g) override;
 
     // The lamp colour's alpha for a value: clamped to 0..1, times 255, rounded.
     static juce::uint8 alphaFor (float value);
-
-private:
-    float value = 0.0f;
-    int width = 0, height = 0;
 };
 
 // A slot with a dot that moves from the top (0) to the bottom (1) with the delay-time modulator.
-class AnalogInd : public juce::Component
+class AnalogInd : public AnalogDisplay
 {
 public:
-    AnalogInd() = default;
-
     void paint (juce::Graphics& g) override;
-    void resized() override;
-
-    void setValue (float v);
-    float getValue() const noexcept { return value; }
 
     // The dot's bounds for the current value and size.
     juce::Rectangle<float> dotBounds() const;
-
-private:
-    float value = 0.0f;
-    int width = 0, height = 0;
 };

@@ -221,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P (Cases, Indicator,
                           ::testing::Values (IndicatorCase { "top", 0.0f, { 5, 0, 10, 10 } },
                                              IndicatorCase { "middle", 0.5f, { 5, 45, 10, 10 } },
                                              IndicatorCase { "bottom", 1.0f, { 5, 90, 10, 10 } },
-                                             IndicatorCase { "beyondIsNotClamped", 1.2f, { 5, 108, 10, 10 } }),
+                                             IndicatorCase { "beyondIsNotClamped", 1.2f, { 5, 108, 10, 10 } },
+                                             IndicatorCase { "nanParksAtTheTop", std::nanf (""), { 5, 0, 10, 10 } }),
                           [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_P (Indicator, DotMovesDownTheSlotWithTheValue)
@@ -243,7 +244,7 @@ TEST_P (Indicator, DotMovesDownTheSlotWithTheValue)
         EXPECT_TRUE (uitest::near (uitest::pixelAt (image, centre.x, centre.y, 2.0f), primary));
     }
     // The slot, away from the dot, and nothing outside the slot's 0.2 w .. 0.8 w.
-    const int away = c.value < 0.5f ? 80 : 20;
+    const int away = c.dot.getY() < 45.0f ? 80 : 20;
     EXPECT_TRUE (uitest::near (uitest::pixelAt (image, 10, away, 2.0f), background));
     EXPECT_EQ (uitest::pixelAt (image, 2, 50, 2.0f).getAlpha(), 0);
     EXPECT_EQ (uitest::pixelAt (image, 17, 50, 2.0f).getAlpha(), 0);
