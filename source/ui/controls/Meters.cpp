@@ -58,11 +58,13 @@ void VerticalGradientMeter::paint (juce::Graphics& g)
     g.fillRect (inner.withTop (inner.getBottom() - bar));
 }
 
-void VerticalGradientMeter::refresh()
+bool VerticalGradientMeter::refresh()
 {
     const float bar = visibleBarHeight (valueSupplier ? valueSupplier() : minDb);
-    if (std::abs (bar - paintedBarHeight) >= 0.5f || (bar == 0.0f) != (paintedBarHeight == 0.0f))
+    const bool changed = std::abs (bar - paintedBarHeight) >= 0.5f || (bar == 0.0f) != (paintedBarHeight == 0.0f);
+    if (changed)
         repaint();
+    return changed;
 }
 } // namespace Gui
 

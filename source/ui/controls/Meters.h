@@ -23,8 +23,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // For the owner's refresh timer: repaints only when the bar would change by a pixel row.
-    void refresh();
+    // For the owner's refresh timer: repaints only when the bar moved by half a pixel or more since it was
+    // painted; returns whether it did.
+    bool refresh();
 
     // Bar height in pixels for a level, for a component of the given height.
     static float barHeight (float levelDb, int componentHeight);

@@ -81,11 +81,16 @@ void Oscilloscope::mouseDown (const juce::MouseEvent&)
     xyMode = ! xyMode;
 }
 
+bool Oscilloscope::frameChanged() const
+{
+    // A still ring (stopped transport, silence) costs a 4 KB compare instead of a frame.
+    return ! paintedOnce || xyMode != lastXY
+        || (scopeRing != nullptr && std::memcmp (lastFrame, *scopeRing, sizeof (Ring)) != 0);
+}
+
 void Oscilloscope::timerCallback()
 {
-    const bool changed = ! paintedOnce || xyMode != lastXY
-                      || (scopeRing != nullptr && std::memcmp (lastFrame, *scopeRing, sizeof (Ring)) != 0);
-    if (changed)
+    if (frameChanged())
         repaint();
 }
 

@@ -23,6 +23,7 @@ public:
 
     // Repaints when the ring or the mode changed since the last paint.
     void timerCallback() override;
+    bool frameChanged() const;
 
     bool isXYMode() const noexcept { return xyMode; }
 

@@ -110,6 +110,25 @@ TEST (MeterBar, PaletteChangeShowsOnTheNextPaint)
         << uitest::pixelAt (image, 8, 4).toDisplayString (true);
 }
 
+TEST (MeterBar, RefreshRepaintsOnlyWhenTheBarMoves)
+{
+    float level = -27.0f;
+    Gui::VerticalGradientMeter meter ([&level] { return level; });
+    meter.setSize (16, 72);
+    EXPECT_TRUE (meter.refresh()) << "never painted";
+    uitest::snapshot (meter, "meter-refresh");
+    EXPECT_FALSE (meter.refresh());
+    level = -26.8f; // 0.22 px higher (72 / 66 px per dB)
+    EXPECT_FALSE (meter.refresh());
+    level = -26.5f; // 0.55 px
+    EXPECT_TRUE (meter.refresh());
+    level = -100.0f;
+    EXPECT_TRUE (meter.refresh());
+    uitest::snapshot (meter, "meter-refresh");
+    level = -70.0f; // still empty
+    EXPECT_FALSE (meter.refresh());
+}
+
 namespace
 {
 struct PairCase

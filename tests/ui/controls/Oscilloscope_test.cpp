@@ -67,6 +67,24 @@ TEST (Oscilloscope, ClickSwitchesBetweenXYFigureAndTimeTrace)
     EXPECT_TRUE (isTrace (uitest::pixelAt (image, 90, 110)));
 }
 
+TEST (Oscilloscope, TimerRepaintsOnlyANewFrameOrMode)
+{
+    auto ring = makeRing (sine);
+    Oscilloscope scope (ring->get());
+    scope.setSize (200, 200);
+    EXPECT_TRUE (scope.frameChanged()) << "never painted";
+    uitest::snapshot (scope, "scope-timer");
+    EXPECT_FALSE (scope.frameChanged());
+
+    ring->frames[1][300] = 0.25f; // the engine wrote one sample
+    EXPECT_TRUE (scope.frameChanged());
+    uitest::snapshot (scope, "scope-timer");
+    EXPECT_FALSE (scope.frameChanged());
+
+    uitest::click (scope, { 100, 100 });
+    EXPECT_TRUE (scope.frameChanged());
+}
+
 TEST (Oscilloscope, FaceGridCrossAndBezel)
 {
     auto ring = makeRing ([] (int, int) { return 0.0f; });
