@@ -214,3 +214,25 @@ TEST (Icons, EachIconIsAWhiteSilhouetteFittedIntoItsButton)
         EXPECT_EQ (uitest::countNear (image, cell.withHeight (6), Palette::panelColour, 2.0f), 6 * 48);
     }
 }
+
+TEST (IconButton, DrawablePictureFillsTheFittedArea)
+{
+    // A picture written as SVG: a green square over the whole 10 x 10 view box.
+    const auto svg = juce::parseXML (R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10">
+                                          <rect x="0" y="0" width="10" height="10" fill="#00ff00"/></svg>)");
+    ASSERT_NE (svg, nullptr);
+    Icon icon;
+    icon.viewBox = { 0.0f, 0.0f, 40.0f, 40.0f }; // in button units: the fit is the identity
+    icon.drawable = std::shared_ptr<juce::Drawable> (juce::Drawable::createFromSVG (*svg));
+    ASSERT_NE (icon.drawable, nullptr);
+
+    // The picture goes into the button's rectangle under the icon's transform: halved about the centre,
+    // (10, 10, 20, 20).
+    IconButton button (icon, 0.5f, 0.5f, white);
+    button.setSize (40, 40);
+    const auto image = uitest::snapshot (button, "iconbutton-drawable");
+    EXPECT_TRUE (uitest::near (uitest::pixelAt (image, 20, 20), juce::Colour (0xFF00FF00)));
+    EXPECT_TRUE (uitest::near (uitest::pixelAt (image, 11, 28), juce::Colour (0xFF00FF00)));
+    EXPECT_EQ (uitest::pixelAt (image, 8, 20).getAlpha(), 0);
+    EXPECT_EQ (uitest::pixelAt (image, 31, 20).getAlpha(), 0);
+}
