@@ -101,13 +101,13 @@ void Oscilloscope::resized()
     juce::Path rim;
     rim.addEllipse (3.0f, 3.0f, (float) (juce::jmax (W, 6) - 6), (float) (juce::jmax (H, 6) - 6));
     juce::PathStrokeType (10.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt).createStrokedPath (bezel, rim);
-    rebuildLayers (juce::jmax (1.0f, layerScale));
+    rebuildUnderlay (juce::jmax (1.0f, underlayScale));
 }
 
-void Oscilloscope::rebuildLayers (float pixelScale)
+void Oscilloscope::rebuildUnderlay (float pixelScale)
 {
-    layerScale = pixelScale;
-    layerBackground = Palette::backgroundColour;
+    underlayScale = pixelScale;
+    underlayBackground = Palette::backgroundColour;
     const int W = getWidth(), H = getHeight();
     const int pw = juce::roundToInt ((float) W * pixelScale), ph = juce::roundToInt ((float) H * pixelScale);
     if (pw < 1 || ph < 1)
@@ -123,7 +123,7 @@ void Oscilloscope::rebuildLayers (float pixelScale)
     {
         juce::Graphics g (underlay);
         g.addTransform (toDevice);
-        g.fillAll (layerBackground);
+        g.fillAll (underlayBackground);
         g.reduceClipRegion (clipShape);
         if (background.isValid())
         {
@@ -131,12 +131,6 @@ void Oscilloscope::rebuildLayers (float pixelScale)
             g.drawImageTransformed (face, juce::AffineTransform::scale (1.0f / pixelScale));
         }
     }
-}
-
-void Oscilloscope::drawLayer (juce::Graphics& g, const juce::Image& layer) const
-{
-    if (layer.isValid())
-        g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / layerScale));
 }
 
 void Oscilloscope::buildTrace (juce::Path& path, const Ring& frame, bool xy, float w, float h)
@@ -160,10 +154,11 @@ void Oscilloscope::paint (juce::Graphics& g)
 {
     // The face follows the device scale and the background colour; it is redrawn once when either changes.
     const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (std::abs (pixelScale - layerScale) > 0.01f || layerBackground != Palette::backgroundColour)
-        rebuildLayers (pixelScale);
+    if (std::abs (pixelScale - underlayScale) > 0.01f || underlayBackground != Palette::backgroundColour)
+        rebuildUnderlay (pixelScale);
 
-    drawLayer (g, underlay);
+    if (underlay.isValid())
+        g.drawImageTransformed (underlay, juce::AffineTransform::scale (1.0f / underlayScale));
 
     // Read the ring once; the drawn frame is also the one the timer compares against.
     if (scopeRing != nullptr)

@@ -38,8 +38,7 @@ public:
     static juce::Image facePicture();
 
 private:
-    void rebuildLayers (float pixelScale);
-    void drawLayer (juce::Graphics& g, const juce::Image& layer) const;
+    void rebuildUnderlay (float pixelScale);
     void drawOverlay (juce::Graphics& g) const; // grid, centre cross and bezel, inside the clip
 
     const Ring* scopeRing;
@@ -47,8 +46,8 @@ private:
 
     juce::Image background;          // the face picture at its own size
     juce::Image underlay;            // background and face at the component's size in device pixels
-    float layerScale = 0.0f;
-    juce::Colour layerBackground;
+    float underlayScale = 0.0f;
+    juce::Colour underlayBackground;
     juce::Path clipShape, bezel;
 
     Ring lastFrame {};
