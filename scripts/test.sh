@@ -32,7 +32,7 @@ if [ "${ORVANEL_SKIP_SANITIZERS:-0}" != "1" ]; then
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-  sanitized "$BUILD_DIR-asan" "address,undefined" "Hostile|Concurrency" "$unit_tests host_tests" &
+  sanitized "$BUILD_DIR-asan" "address,undefined" "Hostile|Concurrency" "$unit_tests ui_tests host_tests" &
   asan=$!
   sanitized "$BUILD_DIR-tsan" "thread" "Concurrency" "$unit_tests" &
   tsan=$!
