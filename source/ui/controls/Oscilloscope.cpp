@@ -147,6 +147,10 @@ void Oscilloscope::buildTrace (juce::Path& path, const Ring& frame, bool xy, flo
         // Both XY axes use the height, so the figure is square.
         const float x = xy ? h - (level (right) + 1.0f) * h * 0.5f : (float) i;
         path.lineTo (x, y);
+        // The time trace runs one pixel per frame: frames further right than the component plus the reach
+        // of a mitred joint (3 x 1.5 px) cannot change a pixel, so a narrow scope leaves them out.
+        if (! xy && x >= w + timeTraceMargin)
+            break;
     }
 }
 

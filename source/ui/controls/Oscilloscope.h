@@ -31,7 +31,10 @@ public:
     // path coordinates in the range the rasteriser handles.
     static constexpr float sampleLimit = 8.0f;
 
-    // The trace for one frame in a w x h component; non-finite samples are left out.
+    // The trace for one frame in a w x h component; non-finite samples are left out, and so are time-trace
+    // frames more than timeTraceMargin pixels beyond the right edge.
+    static constexpr float timeTraceMargin = 8.0f;
+
     static void buildTrace (juce::Path& trace, const Ring& frame, bool xy, float w, float h);
 
     // The 700 x 706 face picture, from the image cache.

@@ -136,15 +136,15 @@ struct TraceCase
 class ScopeTrace : public ::testing::TestWithParam<TraceCase> {};
 } // namespace
 
-// In a 300 x 200 scope (w = 300, h = 200): XY point = (h - (R + 1) h / 2, (L + 1) h / 2), time point = (i, (L + 1) h / 2).
+// In a 600 x 200 scope (w = 600, h = 200, wide enough for the whole time trace): XY point = (h - (R + 1) h / 2, (L + 1) h / 2), time point = (i, (L + 1) h / 2).
 INSTANTIATE_TEST_SUITE_P (
     Cases, ScopeTrace,
-    ::testing::Values (TraceCase { "silentXYIsOnePoint", 0.0f, 0.0f, true, { 150, 100 }, { 100, 100 }, { 100, 100 } },
+    ::testing::Values (TraceCase { "silentXYIsOnePoint", 0.0f, 0.0f, true, { 300, 100 }, { 100, 100 }, { 100, 100 } },
                        TraceCase { "silentTimeIsAFlatLine", 0.0f, 0.0f, false, { 0, 100 }, { 0, 100 }, { 511, 100 } },
-                       TraceCase { "xyLeftUpRightDown", 1.0f, -1.0f, true, { 150, 100 }, { 200, 200 }, { 200, 200 } },
-                       TraceCase { "xyLeftDownRightUp", -1.0f, 1.0f, true, { 150, 100 }, { 0, 0 }, { 0, 0 } },
+                       TraceCase { "xyLeftUpRightDown", 1.0f, -1.0f, true, { 300, 100 }, { 200, 200 }, { 200, 200 } },
+                       TraceCase { "xyLeftDownRightUp", -1.0f, 1.0f, true, { 300, 100 }, { 0, 0 }, { 0, 0 } },
                        TraceCase { "timeHalfScale", 0.5f, -0.25f, false, { 0, 100 }, { 0, 150 }, { 511, 150 } },
-                       TraceCase { "hugeValuesAreHeldAtTheLimit", 1.0e30f, -1.0e30f, true, { 150, 100 }, { 900, 900 }, { 900, 900 } }),
+                       TraceCase { "hugeValuesAreHeldAtTheLimit", 1.0e30f, -1.0e30f, true, { 300, 100 }, { 900, 900 }, { 900, 900 } }),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST_P (ScopeTrace, MapsRingFramesToPoints)
@@ -152,12 +152,45 @@ TEST_P (ScopeTrace, MapsRingFramesToPoints)
     const auto& c = GetParam();
     auto ring = makeRing ([&c] (int ch, int) { return ch == 0 ? c.left : c.right; });
     juce::Path path;
-    Oscilloscope::buildTrace (path, ring->frames, c.xy, 300.0f, 200.0f);
+    Oscilloscope::buildTrace (path, ring->frames, c.xy, 600.0f, 200.0f);
     const auto points = pointsOf (path);
     ASSERT_EQ (points.size(), 513u);
     EXPECT_EQ (points[0], c.start);
     EXPECT_EQ (points[1], c.point0);
     EXPECT_EQ (points[512], c.point511);
+}
+
+TEST (ScopeTrace, NarrowScopeStopsTheTimeTracePastItsEdge)
+{
+    // Leaving out frames past the edge changes no pixel, even for a jagged trace whose mitred joints reach
+    // furthest.
+    juce::Random random (7);
+    auto noisy = makeRing ([&random] (int, int) { return random.nextFloat() * 2.0f - 1.0f; });
+    auto draw = [&noisy] (float traceWidth) {
+        juce::Image image (juce::Image::RGB, 200, 200, true);
+        juce::Graphics g (image);
+        juce::Path trace;
+        Oscilloscope::buildTrace (trace, noisy->frames, false, traceWidth, 200.0f);
+        g.setColour (juce::Colours::white);
+        g.strokePath (trace, juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        return image;
+    };
+    const auto trimmed = draw (200.0f), whole = draw (1000.0f);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            ASSERT_EQ (trimmed.getPixelAt (x, y), whole.getPixelAt (x, y)) << x << "," << y;
+
+    // The start point, then frames 0 to 208: the first at or beyond 200 + 8.
+    auto ring = makeRing (sine);
+    juce::Path path;
+    Oscilloscope::buildTrace (path, ring->frames, false, 200.0f, 200.0f);
+    const auto points = pointsOf (path);
+    ASSERT_EQ (points.size(), 210u);
+    EXPECT_EQ (points.back().x, 208.0f);
+
+    // The XY figure keeps every frame whatever the width.
+    Oscilloscope::buildTrace (path, ring->frames, true, 50.0f, 200.0f);
+    EXPECT_EQ (pointsOf (path).size(), 513u);
 }
 
 TEST (ScopeTrace, NonNumericSamplesAreLeftOut)
@@ -171,7 +204,7 @@ TEST (ScopeTrace, NonNumericSamplesAreLeftOut)
         return 0.0f;
     });
     juce::Path path;
-    Oscilloscope::buildTrace (path, ring->frames, false, 200.0f, 200.0f);
+    Oscilloscope::buildTrace (path, ring->frames, false, 600.0f, 200.0f);
     auto points = pointsOf (path);
     EXPECT_EQ (points.size(), 512u) << "time trace: only the left NaN is left out";
     EXPECT_EQ (points[7], juce::Point<float> (6, 100));
