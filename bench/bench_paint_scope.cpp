@@ -9,14 +9,16 @@
 
 namespace
 {
-// A stereo figure that fills the scope: two sines a fifth apart.
-void fillRing (Oscilloscope::Ring& ring, int frame)
+// A stereo figure that fills the scope: two sines a fifth apart; or, the costliest figure to draw,
+// uncorrelated noise, whose XY segments cross the whole circle.
+void fillRing (Oscilloscope::Ring& ring, int frame, bool noise)
 {
+    juce::Random random (frame);
     for (int i = 0; i < Oscilloscope::ringFrames; ++i)
     {
         const float t = (float) (i + frame * 7) / 64.0f;
-        ring[0][i] = 0.8f * std::sin (t * juce::MathConstants<float>::twoPi);
-        ring[1][i] = 0.8f * std::sin (t * 1.5f * juce::MathConstants<float>::twoPi);
+        ring[0][i] = noise ? random.nextFloat() * 1.6f - 0.8f : 0.8f * std::sin (t * juce::MathConstants<float>::twoPi);
+        ring[1][i] = noise ? random.nextFloat() * 1.6f - 0.8f : 0.8f * std::sin (t * 1.5f * juce::MathConstants<float>::twoPi);
     }
 }
 
@@ -27,11 +29,12 @@ void paintInto (juce::Component& c, juce::Image& image, float scale)
     c.paintEntireComponent (g, true);
 }
 
-// One 33 ms frame: the ring has moved on since the last one.
+// One 33 ms frame: the ring has moved on since the last one. Second argument: 0 time trace of the sines,
+// 1 XY figure of the sines, 2 XY figure of noise.
 void BM_PaintScope (benchmark::State& state)
 {
     const float scale = (float) state.range (0);
-    const bool xy = state.range (1) != 0;
+    const bool xy = state.range (1) != 0, noise = state.range (1) == 2;
     auto ring = std::make_unique<Vmeter>();
     Oscilloscope scope (&ring->scopeBuffer);
     scope.stopTimer();
@@ -44,20 +47,20 @@ void BM_PaintScope (benchmark::State& state)
     int frame = 0;
     for (auto _ : state)
     {
-        fillRing (ring->scopeBuffer, ++frame);
+        fillRing (ring->scopeBuffer, ++frame, noise);
         paintInto (scope, image, scale);
         benchmark::DoNotOptimize (image.getPixelAt (100, 100));
     }
-    state.SetLabel (xy ? "xy" : "time");
+    state.SetLabel (noise ? "xy noise" : (xy ? "xy sines" : "time sines"));
 }
-BENCHMARK (BM_PaintScope)->ArgsProduct ({ { 1, 2 }, { 1, 0 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_PaintScope)->ArgsProduct ({ { 1, 2 }, { 0, 1, 2 } })->Unit (benchmark::kMicrosecond);
 
 // A new size: the face is rescaled and the layers redrawn once, then the frame is painted.
 void BM_ResizeScope (benchmark::State& state)
 {
     const float scale = (float) state.range (0);
     auto ring = std::make_unique<Vmeter>();
-    fillRing (ring->scopeBuffer, 0);
+    fillRing (ring->scopeBuffer, 0, false);
     Oscilloscope scope (&ring->scopeBuffer);
     scope.stopTimer();
     juce::Image image (juce::Image::ARGB, (int) (201 * scale), (int) (201 * scale), true);
