@@ -32,6 +32,11 @@ int StepSeqModel::clampStepCount (double n)
     return (int) EditorMath::clampFinite (std::trunc (n), (double) minBars, (double) maxSteps);
 }
 
+int StepSeqModel::readStepCount (const juce::var& value)
+{
+    return clampStepCount (EditorMath::readInt (value, 8));
+}
+
 int StepSeqModel::modeForId (int id)
 {
     return id == 1 ? 0 : (id == 2 ? 1 : -1);

@@ -33,6 +33,9 @@ struct StepState
 // A step count from anything (box value, tree text): truncated, then held to 2..64 (NaN gives 2).
 int clampStepCount (double n);
 
+// "NumSteps" as read from the tree: missing reads as 8, anything else is held to 2..64.
+int readStepCount (const juce::var& value);
+
 // "StepsSeqMode" id (1 "Cycle", 2 "Step") to the source's step mode 0 / 1; -1 for any other id.
 int modeForId (int id);
 

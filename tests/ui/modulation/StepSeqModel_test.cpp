@@ -186,6 +186,14 @@ TEST (StepSeqModelHostile, OutsideTextsAndPositionsStayWithinBounds)
         EXPECT_EQ (stepsText (s.steps).length() <= 64 * 6, true);
     }
 
+    // "NumSteps" as a project may carry it.
+    const std::pair<juce::var, int> stored[] = {
+        { juce::var(), 8 }, { juce::var (16), 16 }, { juce::var ("1"), 2 }, { juce::var (1e30), 64 },
+        { juce::var (-1e30), 2 }, { juce::var (std::nan ("")), 8 }, { juce::var ("many"), 8 },
+    };
+    for (const auto& [value, count] : stored)
+        EXPECT_EQ (readStepCount (value), count) << value.toString();
+
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     for (const int bars : { -3, 0, 1, 8, 64, 1000 })
