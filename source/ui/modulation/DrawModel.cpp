@@ -356,6 +356,19 @@ std::vector<Point<float>> DrawModel::curveOutline (const DrawState& s, int w, in
     return outline;
 }
 
+std::array<DrawModel::GridLine, 7> DrawModel::gridLines (int w, int h)
+{
+    std::array<GridLine, 7> lines {};
+    const auto fh = (float) h;
+    for (int i = 1; i <= 7; ++i)
+    {
+        const bool odd = (i % 2) != 0;
+        lines[(size_t) i - 1] = { (float) w * (float) i / 8.0f, fh * (odd ? 0.1f : 0.05f), fh * (odd ? 0.85f : 0.9f),
+                                  (juce::uint8) (odd ? 0x1A : 0x33) };
+    }
+    return lines;
+}
+
 std::vector<DrawModel::PointMarker> DrawModel::pointMarkers (const DrawState& s, int w, int h)
 {
     std::vector<PointMarker> markers;

@@ -114,6 +114,14 @@ void renderIntoSource (DrawState& s, VRX_LFO& source, bool recompute);
 // has no segment.
 std::vector<juce::Point<float>> curveOutline (const DrawState& s, int w, int h);
 
+// The seven vertical grid lines at w * i / 8: odd i faint and short, even i stronger and longer.
+struct GridLine
+{
+    float x, top, bottom;
+    juce::uint8 alpha;   // applied to the line colour
+};
+std::array<GridLine, 7> gridLines (int w, int h);
+
 struct PointMarker
 {
     juce::Point<int> centre;

@@ -25,6 +25,10 @@ struct Playhead
     juce::Point<float> centre;   // the view's centre, whole pixels
     float arcDiameter = 1.0f;    // at least 1
     bool upperHalf = true;       // output at or above 0.5: the upper half circle, else the lower
+
+    // The half circle's angles for Path::addCentredArc (clockwise from 12 o'clock).
+    float arcStart() const { return upperHalf ? 1.5f * juce::MathConstants<float>::pi : 0.5f * juce::MathConstants<float>::pi; }
+    float arcEnd() const { return arcStart() + juce::MathConstants<float>::pi; }
 };
 
 // dotX, dotY: the dot's centre; value: the value the half circle shows; outputValue: the source's

@@ -167,6 +167,15 @@ juce::Rectangle<float> StepSeqModel::barBounds (int index, float value, float wi
     return { (float) index * barWidth, v >= 0.0f ? centreY - m : centreY, std::max (0.0f, barWidth - 2.0f), m };
 }
 
+std::array<float, 2> StepSeqModel::centreLineDashes (float width, int numBars)
+{
+    // Dash lengths must stay positive for the dash stroker; a view narrower than the bars draws solid.
+    const float barWidth = width / (float) clampStepCount (numBars);
+    if (! (barWidth > 2.0f))
+        return { 1.0f, 0.0f };
+    return { barWidth - 2.0f, barWidth + 2.0f };
+}
+
 std::optional<juce::Rectangle<float>> StepSeqModel::currentStepBounds (int curStep, float width, float height, int numBars)
 {
     const int bars = clampStepCount (numBars);

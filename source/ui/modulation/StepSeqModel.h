@@ -80,6 +80,9 @@ void loadFromSource (StepState& s, VRX_LFO& source, const juce::String& text);
 // Bar i for value v: grows up from the centre for v >= 0, down for v < 0; width barWidth - 2.
 juce::Rectangle<float> barBounds (int index, float value, float width, float height, int numBars);
 
+// The dashes of the centre line: barWidth - 2 drawn, barWidth + 2 gap, so they lie under every second bar.
+std::array<float, 2> centreLineDashes (float width, int numBars);
+
 // The column over the source's current step, or nothing when that step is not in use.
 std::optional<juce::Rectangle<float>> currentStepBounds (int curStep, float width, float height, int numBars);
 } // namespace StepSeqModel

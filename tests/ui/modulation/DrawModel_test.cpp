@@ -307,9 +307,29 @@ TEST (DrawModel, PlayheadReadsWithinTheTable)
     EXPECT_EQ (full.centre, Point<float> (256, 50));
     EXPECT_FLOAT_EQ (full.arcDiameter, 100.0f);
     EXPECT_TRUE (full.upperHalf);
+    const float pi = juce::MathConstants<float>::pi;
+    EXPECT_FLOAT_EQ (full.arcStart(), 1.5f * pi);
+    EXPECT_FLOAT_EQ (full.arcEnd(), 2.5f * pi);
     const auto middle = playhead (s, 255.5 / 512.0, 0.2, 512, 100);   // entry 255, just under 0.5
     EXPECT_FLOAT_EQ (middle.arcDiameter, 1.0f);
     EXPECT_FALSE (middle.upperHalf);
+    EXPECT_FLOAT_EQ (middle.arcStart(), 0.5f * pi);
+    EXPECT_FLOAT_EQ (middle.arcEnd(), 1.5f * pi);
+}
+
+TEST (DrawModel, GridLines)
+{
+    const auto lines = gridLines (800, 100);
+    EXPECT_FLOAT_EQ (lines[0].x, 100.0f);
+    EXPECT_FLOAT_EQ (lines[0].top, 10.0f);
+    EXPECT_FLOAT_EQ (lines[0].bottom, 85.0f);
+    EXPECT_EQ (lines[0].alpha, 0x1A);
+    EXPECT_FLOAT_EQ (lines[1].x, 200.0f);
+    EXPECT_FLOAT_EQ (lines[1].top, 5.0f);
+    EXPECT_FLOAT_EQ (lines[1].bottom, 90.0f);
+    EXPECT_EQ (lines[1].alpha, 0x33);
+    EXPECT_FLOAT_EQ (lines[6].x, 700.0f);
+    EXPECT_EQ (lines[6].alpha, 0x1A);
 }
 
 TEST (DrawModel, HandleMarkersSkipHandlesOutsideTheTable)

@@ -166,6 +166,9 @@ TEST (StepSeqModel, BarGeometry)
     EXPECT_EQ (currentStepBounds (3, 640, 100, 8), juce::Rectangle<float> (240, 0, 80, 100));
     EXPECT_FALSE (currentStepBounds (8, 640, 100, 8).has_value());
     EXPECT_FALSE (currentStepBounds (-1, 640, 100, 8).has_value());
+
+    EXPECT_EQ (centreLineDashes (640, 8), (std::array<float, 2> { 78, 82 }));
+    EXPECT_EQ (centreLineDashes (640, 64), (std::array<float, 2> { 8, 12 }));
 }
 
 TEST (StepSeqModelHostile, OutsideTextsAndPositionsStayWithinBounds)
@@ -212,5 +215,8 @@ TEST (StepSeqModelHostile, OutsideTextsAndPositionsStayWithinBounds)
                 scramble (s, random);
                 const auto bar = barBounds (bars, x, width, width, bars);
                 EXPECT_FALSE (bar.getHeight() < 0.0f);
+                // A dash pattern the stroker cannot step through (NaN or all zero) would never end.
+                const auto dashes = centreLineDashes (width, bars);
+                EXPECT_TRUE (dashes[0] > 0.0f && dashes[1] >= 0.0f);
             }
 }
