@@ -266,3 +266,90 @@ TEST_F (MainMenuTest, ShortcutsText)
                "[Ctrl-drag] parameter fine-tuning\n[Double-click] reset parameter value\n"
                "[Ctrl-Alt-click] Parameter Lock\n\nThe DAW Undo/Redo commands work on the plugin parameters, too");
 }
+
+namespace
+{
+// The menu as the burger button opens it, driven by its keys.
+class ShownMenuTest : public MainMenuTest
+{
+protected:
+    juce::Component* shownMenu() const { return juce::Component::getCurrentlyModalComponent(); }
+
+    void press (juce::Component& menuWindow, int keyCode, int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            menuWindow.keyPressed (juce::KeyPress (keyCode));
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        uitest::pumpPending();
+    }
+};
+} // namespace
+
+TEST_F (ShownMenuTest, OpensInTheEditorsLookAndFeelAndRunsTheChosenItem)
+{
+    auto menu = open();
+    menu->show();
+    auto* shown = shownMenu();
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (&shown->getLookAndFeel(), &lookAndFeel);
+    uitest::snapshot (*shown, "main-menu");
+
+    // Down from the top: "User Guide", "YouTube", "Email to Support", then "Settings...", skipping the
+    // separator and the greyed "Default Size".
+    press (*shown, juce::KeyPress::downKey, 4);
+    press (*shown, juce::KeyPress::returnKey);
+    EXPECT_TRUE (uitest::pumpUntil ([this] { return ! recorder.ran.empty(); }));
+    EXPECT_EQ (recorder.ran, std::vector<juce::String> { "showAbout" });
+}
+
+TEST_F (ShownMenuTest, PaletteSubMenuShowsTheTick)
+{
+    writeStored ("3");
+    auto menu = open();
+    menu->show();
+    auto* shown = shownMenu();
+    ASSERT_NE (shown, nullptr);
+    press (*shown, juce::KeyPress::upKey);  // wraps round to "Palette", the last item
+    press (*shown, juce::KeyPress::rightKey);
+    auto* sub = shownMenu();
+    ASSERT_NE (sub, nullptr);
+    uitest::snapshot (*sub, "main-menu-palettes");
+
+    // The sub-menu opens on its first item; down three times is "Pastel 2".
+    press (*sub, juce::KeyPress::downKey, 3);
+    press (*sub, juce::KeyPress::returnKey);
+    EXPECT_TRUE (uitest::pumpUntil ([this] { return ! recorder.palettes.empty(); }));
+    EXPECT_EQ (recorder.palettes, std::vector<int> { 3 });
+}
+
+TEST_F (ShownMenuTest, DismissingChangesAndWritesNothing)
+{
+    auto menu = open();
+    menu->show();
+    auto* shown = shownMenu();
+    ASSERT_NE (shown, nullptr);
+    press (*shown, juce::KeyPress::escapeKey);
+    EXPECT_TRUE (uitest::pumpUntil ([this] { return shownMenu() == nullptr; }));
+    uitest::pumpPending();
+    EXPECT_TRUE (recorder.ran.empty());
+    EXPECT_FALSE (settingsFile().exists());
+}
+
+TEST_F (ShownMenuTest, ResultAfterTheWindowHasGoneDoesNothing)
+{
+    auto gone = std::make_unique<juce::Component>();
+    MainMenu::Controller menu (*gone, lookAndFeel, [] { return true; }, recorder.actions());
+    menu.show();
+    auto* shown = shownMenu();
+    ASSERT_NE (shown, nullptr);
+    gone.reset();
+    press (*shown, juce::KeyPress::downKey);
+    press (*shown, juce::KeyPress::returnKey);
+    uitest::pumpUntil ([this] { return shownMenu() == nullptr; });
+    uitest::pumpPending();
+    EXPECT_TRUE (recorder.ran.empty());
+}
