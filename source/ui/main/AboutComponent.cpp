@@ -2,7 +2,6 @@
 
 #include "ui/controls/Icons.h"
 #include "ui/controls/Palette.h"
-#include "ui/main/DesktopOpener.h"
 #include "ui/main/Links.h"
 
 namespace
@@ -23,11 +22,7 @@ AboutComponent::AboutComponent()
       rightsText (juce::String::fromUTF8 ("\xc2\xa9 Brellvane Audio. All rights reserved.")),
       namesText ("Sound design and development: the Brellvane Audio team")
 {
-    onOpenLink = [] (const juce::URL& link)
-    {
-        juce::SharedResourcePointer<DesktopOpener> opener;
-        opener->openLink (link);
-    };
+    onOpenLink = [this] (const juce::URL& link) { opener->openLink (link); };
 
     linkButton.setButtonText (Links::websiteHost);
     linkButton.onClick = [this]

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/DesktopOpener.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -40,5 +42,7 @@ public:
     juce::TextButton linkButton;
 
 private:
+    juce::SharedResourcePointer<DesktopOpener> opener;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutComponent)
 };

@@ -41,7 +41,9 @@ TEST_F (MainMenuActionsTest, DefaultSizeReturnsTheEditorTo820By620)
          it.next();)
     {
         if (it.getItem().itemID == MainMenu::defaultSize)
+        {
             EXPECT_FALSE (it.getItem().isEnabled);
+        }
     }
 }
 
