@@ -3,6 +3,7 @@
 #include "ui/controls/LookAndFeelCustom.h"
 #include "ui/main/Links.h"
 #include "ui/main/ScopedPalette.h"
+#include "ui/main/StoredSettings.h"
 #include "ui/main/TemporaryFolders.h"
 #include "ui/support/UiTestSupport.h"
 
@@ -76,21 +77,11 @@ protected:
 
     juce::File settingsFile() const { return UserSettings::settingsFile(); }
 
-    juce::String storedText() const
-    {
-        if (auto xml = juce::parseXML (settingsFile()))
-            for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
-                if (e->getStringAttribute ("name") == "UI_PALETTE")
-                    return e->getStringAttribute ("val");
-        return "<none>";
-    }
+    juce::String storedText() const { return maintest::storedPaletteText (settingsFile()); }
 
     void writeStored (const juce::String& value) const
     {
-        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
-        ASSERT_TRUE (settingsFile().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
-                                                     "  <VALUE name=\"UI_PALETTE\" val=\"" + value
-                                                     + "\"/>\n</PROPERTIES>\n"));
+        ASSERT_TRUE (maintest::writeStoredPaletteText (settingsFile(), value));
     }
 };
 } // namespace
