@@ -815,6 +815,11 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
             st2(pr.fbHist2, fbHist2New);
             st2(pr.lowLim, lowLim);
             st2(pr.highLim, highLim);
+            st2(pr.mix1, mix1);
+            st2(pr.colour, X);
+            st2(pr.mix2, mix2);
+            st2(pr.wet, wet2);
+            st2(pr.dc, dc);
         }
 
         out[0][i] = outLR[0];

@@ -52,6 +52,11 @@ struct Probe {
     double gainFb1, gainFb2, gainLow, gainHigh;
     double fbHist1[2], fbHist2[2];  // limited feedback of the two stages
     double lowLim[2], highLim[2];   // limited output bands
+    double mix1[2];                 // first-stage result handed to the colour stage
+    double colour[2];               // colour-stage result (X)
+    double mix2[2];                 // second-stage prefilter mix
+    double wet[2];                  // both stages mixed, before the DC blocker
+    double dc[2];                   // after the DC blocker
 };
 
 // Memo of one costly function of one input: recomputed only when the input's bits change.

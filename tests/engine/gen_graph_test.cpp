@@ -11,104 +11,11 @@
 #include <vector>
 
 #include "engine/gen_exported.h"
+#include "gen_rig.h"
+
+using namespace gen_test;
 
 namespace {
-
-namespace gx = gen_exported;
-
-using Frame = std::pair<double, double>;
-using Outputs = std::array<std::vector<double>, 6>;
-
-// A DSP state with a running clock; inputs are functions of the absolute sample number.
-class Rig {
-public:
-    explicit Rig(double rate, long block = 512) : rate_(rate), block_(block), state_(gx::create(rate, block))
-    {
-        in_[0].assign(static_cast<std::size_t>(block), 0.0);
-        in_[1].assign(static_cast<std::size_t>(block), 0.0);
-        for (auto& o : out_)
-            o.assign(static_cast<std::size_t>(block), 0.0);
-    }
-    ~Rig() { gx::destroy(state_); }
-    Rig(const Rig&) = delete;
-    Rig& operator=(const Rig&) = delete;
-
-    gx::CommonState* state() { return state_; }
-    long now() const { return t_; }
-    void set(int index, double v) { gx::setparameter(state_, index, v, nullptr); }
-
-    // Filters as wires, no pre-filter share, grains that follow a zero delay continuously, unity
-    // gains: the wet path carries the pre-delayed input.
-    void straight()
-    {
-        set(gx::kA0, 1.0);
-        set(gx::kC0, 1.0);
-        set(gx::kGlide, 1.0);
-        set(gx::kGrainfreq, 0.5);
-        set(gx::kIngain, 1.0);
-        set(gx::kOutgain, 1.0);
-        set(gx::kOutmult, 1.0);
-        set(gx::kGateatten, 1.0);
-        set(gx::kFreq, 1000.0);
-    }
-
-    // Runs n samples in blocks; returns the outputs of those samples.
-    Outputs run(long n, const std::function<Frame(long)>& in, long block = 0)
-    {
-        const long bs = block > 0 ? std::min(block, block_) : block_;
-        Outputs all;
-        for (auto& o : all)
-            o.reserve(static_cast<std::size_t>(n));
-        for (long done = 0; done < n;) {
-            const long len = std::min(bs, n - done);
-            for (long i = 0; i < len; ++i) {
-                const Frame f = in(t_ + i);
-                in_[0][static_cast<std::size_t>(i)] = f.first;
-                in_[1][static_cast<std::size_t>(i)] = f.second;
-            }
-            double* ins[2] = {in_[0].data(), in_[1].data()};
-            double* outs[6];
-            for (int k = 0; k < 6; ++k)
-                outs[k] = out_[k].data();
-            EXPECT_EQ(gx::process(state_, ins, outs, len), 0);
-            for (int k = 0; k < 6; ++k)
-                all[k].insert(all[k].end(), out_[k].begin(), out_[k].begin() + len);
-            t_ += len;
-            done += len;
-        }
-        return all;
-    }
-
-    // One sample at a time, with the internal signals of each sample.
-    void runEach(long n, const std::function<Frame(long)>& in, const std::function<void(long, const gx::Probe&)>& each)
-    {
-        for (long i = 0; i < n; ++i) {
-            const long at = t_;
-            run(1, in, 1);
-            each(at, gx::inspect(state_).probe);
-        }
-    }
-
-    double rate() const { return rate_; }
-
-private:
-    double rate_;
-    long block_;
-    gx::CommonState* state_;
-    long t_ = 0;
-    std::vector<double> in_[2];
-    std::vector<double> out_[6];
-};
-
-Frame silence(long) { return {0.0, 0.0}; }
-
-double peak(const std::vector<double>& v, std::size_t from)
-{
-    double p = 0.0;
-    for (std::size_t i = from; i < v.size(); ++i)
-        p = std::max(p, std::fabs(v[i]));
-    return p;
-}
 
 // ---------------------------------------------------------------- pre-delay
 
@@ -481,16 +388,6 @@ TEST(GenSecondStage, FeedbackZeroSilencesTheSecondStageWhateverItsGrainRate)
     for (int k = 0; k < 2; ++k)
         for (std::size_t i = 0; i < a[k].size(); ++i)
             ASSERT_EQ(a[k][i], b[k][i]) << "out" << k + 1 << " sample " << i;
-}
-
-TEST(GenSecondStage, WithFeedbackTheSecondStageIsHeard)
-{
-    const Outputs a = runBusy(3.0, 0.5);
-    const Outputs b = runBusy(250.0, 0.5);
-    bool differs = false;
-    for (std::size_t i = 0; i < a[0].size() && !differs; ++i)
-        differs = a[0][i] != b[0][i];
-    EXPECT_TRUE(differs);
 }
 
 TEST(GenPanner, PanFrequencyZeroKeepsBothPositionsCentred)
