@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include "engine/gen_exported.h"
+#include "gen_exact_graph.h"
 
 namespace gen_test {
 
@@ -21,20 +23,37 @@ using Outputs = std::array<std::vector<double>, 6>;
 // A DSP state with a running clock; inputs are functions of the absolute sample number.
 class Rig {
 public:
-    explicit Rig(double rate, long block = 512) : rate_(rate), block_(block), state_(gx::create(rate, block))
+    // Every block also runs through the literal graph on a shadow state, and every output must lie
+    // within 1e-9 (relative, with a floor of 1e-12) of it.
+    explicit Rig(double rate, long block = 512)
+        : rate_(rate), block_(block), state_(gx::create(rate, block)), exact_(gx::create(rate, block))
     {
         in_[0].assign(static_cast<std::size_t>(block), 0.0);
         in_[1].assign(static_cast<std::size_t>(block), 0.0);
         for (auto& o : out_)
             o.assign(static_cast<std::size_t>(block), 0.0);
+        for (auto& o : exactOut_)
+            o.assign(static_cast<std::size_t>(block), 0.0);
     }
-    ~Rig() { gx::destroy(state_); }
+    ~Rig()
+    {
+        gx::destroy(state_);
+        gx::destroy(exact_);
+    }
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
 
     gx::CommonState* state() { return state_; }
     long now() const { return t_; }
-    void set(int index, double v) { gx::setparameter(state_, index, v, nullptr); }
+    void set(int index, double v)
+    {
+        gx::setparameter(state_, index, v, nullptr);
+        gx::setparameter(exact_, index, v, nullptr);
+    }
+    // Largest |graph - literal graph| / (1e-9 |literal graph| + 1e-12) so far: at most 1 when within tolerance.
+    double worstDeviation() const { return worst_; }
+    // Largest relative difference among outputs above 1e-6 in size.
+    double worstRelative() const { return worstRelative_; }
 
     // Filters as wires, no pre-filter share, grains that follow a zero delay continuously, unity
     // gains: the wet path carries the pre-delayed input.
@@ -69,7 +88,11 @@ public:
             double* outs[6];
             for (int k = 0; k < 6; ++k)
                 outs[k] = out_[k].data();
+            std::uint64_t words[4];
+            for (int k = 0; k < 4; ++k)
+                words[k] = gx::noise.word(k);
             EXPECT_EQ(gx::process(state_, ins, outs, len), 0);
+            compareWithExact(ins, outs, len, words);
             for (int k = 0; k < 6; ++k)
                 all[k].insert(all[k].end(), out_[k].begin(), out_[k].begin() + len);
             t_ += len;
@@ -91,9 +114,44 @@ public:
     double rate() const { return rate_; }
 
 private:
+    // The same block, from the same noise, through the literal graph.
+    void compareWithExact(double** ins, double** outs, long len, const std::uint64_t* words)
+    {
+        std::uint64_t after[4];
+        for (int k = 0; k < 4; ++k) {
+            after[k] = gx::noise.word(k);
+            gx::noise.setWord(k, words[k]);
+        }
+        double* exactOuts[6];
+        for (int k = 0; k < 6; ++k)
+            exactOuts[k] = exactOut_[k].data();
+        EXPECT_EQ(gen_exact::process(exact_, ins, exactOuts, len), 0);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(gx::noise.word(k), after[k]);
+        for (int k = 0; k < 6; ++k)
+            for (long i = 0; i < len; ++i) {
+                const double a = outs[k][i], e = exactOuts[k][i];
+                if (a == e)
+                    continue;
+                const double d = std::fabs(a - e) / (1e-9 * std::fabs(e) + 1e-12);
+                if (!(d <= worst_))
+                    worst_ = d;
+                if (std::fabs(e) > 1e-6)
+                    worstRelative_ = std::max(worstRelative_, std::fabs(a - e) / std::fabs(e));
+                if (!(d <= 1.0) && failures_++ < 5)
+                    ADD_FAILURE() << "out" << k + 1 << " at sample " << t_ + i << ": " << a << " against the literal "
+                                  << e;
+            }
+    }
+
     double rate_;
     long block_;
     gx::CommonState* state_;
+    gx::CommonState* exact_;
+    std::vector<double> exactOut_[6];
+    double worst_ = 0.0;
+    double worstRelative_ = 0.0;
+    int failures_ = 0;
     long t_ = 0;
     std::vector<double> in_[2];
     std::vector<double> out_[6];
