@@ -1,13 +1,22 @@
-// The graph written out literally, with the platform's maths library and a software flush of every
-// stored value: the reference that the graph's faster maths is measured against (tests and benchmark).
+// The graph as first written: the platform's maths library, a software flush of every stored value,
+// memos of the costly calls. The reference that the graph's faster maths is measured against, for
+// its results (tests) and its speed (benchmark).
 #include "gen_exact_graph.h"
 
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
+#include <initializer_list>
 
 namespace gen_exact {
 
+using gen_exported::BiquadPair;
+using gen_exported::ColourPair;
+using gen_exported::GrainLatches;
+using gen_exported::GraphState;
+using gen_exported::LimiterState;
+using gen_exported::RampState;
+using gen_exported::State;
 using namespace gen_exported;
 
 namespace {
@@ -280,29 +289,68 @@ inline v2d grains(const LineGroup& lines, const double* bufL, const double* bufR
     return pair(rAL, rAR) * splat(wp) + pair(rBL, rBR) * splat(1.0 - wp);
 }
 
-// Lookahead limiter of one pair (see the graph): level in dB, envelope ramp, lookahead crossfade, gain.
+// Lookahead limiters on pairs of signals: the level's envelope, a crossfade towards it over the
+// lookahead, and the gain that holds the pair read n samples back at -offset dB. The four
+// limiters of a sample are computed together so that their library calls can overlap.
 struct LimiterInput {
-    double a, b, old, n, riseMul, offset;
+    double a, b;     // the pair written into the signal lines this sample
+    double old;      // the envelope written n samples earlier
+    double n;        // lookahead
+    double riseMul;  // 1 / n as written
+    double offset;
 };
 
-inline void limiter(LimiterState& st, const LimiterInput& in, double& envOut, double& gainOut)
+inline void limiters(LimiterState* const* st, Memo* logMemo, Memo* gainMemo, const LimiterInput* in, double* envOut,
+                     double* gainOut)
 {
-    const double level = maxd(std::fabs(in.a), std::fabs(in.b));
-    const double dB = level > 0.0 ? 20.0 * std::log10(level) : -999.0;
-    const double envl = rampConst(st.env, dB, 1.0, 25000.0, 1.0, 4e-05);
-    const double r = rampConst(st.cross, in.old < envl ? 1.0 : 0.0, in.n, 1.0, in.riseMul, 1.0);
-    const double reduction = maxd(0.0, in.old * (1.0 - r) + envl * r + in.offset);
-    envOut = envl;
-    gainOut = std::pow(10.0, -0.05 * reduction);
+    double dB[4];
+#pragma GCC unroll 1
+    for (int k = 0; k < 4; ++k) {
+        const double level = maxd(std::fabs(in[k].a), std::fabs(in[k].b));
+        if (level > 0.0) {
+            const std::uint64_t key = bitsOf(level);
+            if (logMemo[k].key != key) {
+                logMemo[k].value = 20.0 * std::log10(level);
+                logMemo[k].key = key;
+            }
+            dB[k] = logMemo[k].value;
+        } else {
+            dB[k] = -999.0;
+        }
+    }
+    double reduction[4];
+#pragma GCC unroll 1
+    for (int k = 0; k < 4; ++k) {
+        const double envl = rampConst(st[k]->env, dB[k], 1.0, 25000.0, 1.0, 4e-05);
+        const double old = in[k].old;
+        const double r = rampConst(st[k]->cross, old < envl ? 1.0 : 0.0, in[k].n, 1.0, in[k].riseMul, 1.0);
+        reduction[k] = maxd(0.0, old * (1.0 - r) + envl * r + in[k].offset);
+        envOut[k] = envl;
+    }
+#pragma GCC unroll 1
+    for (int k = 0; k < 4; ++k) {
+        const std::uint64_t key = bitsOf(reduction[k]);
+        if (gainMemo[k].key != key) {
+            gainMemo[k].value = std::pow(10.0, -0.05 * reduction[k]);
+            gainMemo[k].key = key;
+        }
+        gainOut[k] = gainMemo[k].value;
+    }
 }
 
-struct Colour {
-    double flo, fhi, klo, glo, khi, ghi;
-};
-
-Colour colourCoefficients(double colorSm, double nyq, double colourFactor)
+inline double sineMemo(Memo& memo, double x)
 {
-    Colour c{};
+    const std::uint64_t key = bitsOf(x);
+    if (memo.key != key) {
+        memo.value = std::sin(x);
+        memo.key = key;
+    }
+    return memo.value;
+}
+
+// Band edges of the colour stage and their one-pole coefficients for one colour value.
+[[gnu::noinline]] void colourCoefficients(Caches& c, double colorSm, double nyq, double colourFactor, double sr)
+{
     double c1 = std::pow(colorSm + 1.0, 3.0);
     if (!std::isfinite(c1))
         c1 = 0.0;
@@ -317,14 +365,17 @@ Colour colourCoefficients(double colorSm, double nyq, double colourFactor)
     c.fhi = maxd(f1, f2);
     onePoleCoefs(colourFactor * c.flo, c.klo, c.glo);
     onePoleCoefs(colourFactor * c.fhi, c.khi, c.ghi);
-    return c;
+    c.colourKey = bitsOf(colorSm);
+    c.colourSampleRate = sr;
+    c.colourNyq = nyq;
+    c.colourValid = true;
 }
 
 enum Line : int {
     D0, D1, D2, D3, D4, D5, D6, D7, D8, D9, D10, D11, D12, D13, D14, D15, D16, D17
 };
 
-void runExact(State& s, const double* in1, const double* in2, double* const* out, long n)
+void runExact(State& s, Caches& c, const double* in1, const double* in2, double* const* out, long n)
 {
     // Work on a local copy: the line buffers cannot alias it, so its values stay in registers.
     GraphState g = s.g;
@@ -377,6 +428,15 @@ void runExact(State& s, const double* in1, const double* in2, double* const* out
         CD[k] = splat(g.stableCD[k]);
     }
 
+    if (!(bitsOf(c.colourSampleRate) == bitsOf(sr) && bitsOf(c.colourNyq) == bitsOf(nyq)))
+        c.colourValid = false;
+    if (bitsOf(c.bandSampleRate) != bitsOf(sr)) {
+        c.bandValidL = false;
+        c.bandValidR = false;
+    }
+    if (bitsOf(c.scrubScale) != bitsOf(g.oscScale[0]))
+        c.scrubValid = false;
+
     const double colourFactor = sr == 0.0 ? 0.0 : kTwoPi / sr;
 
     Spline noiseSpline = splineOf(g.noisePoints);
@@ -418,7 +478,13 @@ void runExact(State& s, const double* in1, const double* in2, double* const* out
 
         const double scrubfreq = param(kScrubfreq);
         const double cv = cosLookup(T, g.oscPhase[0]);
-        g.oscPhase[0] += toPhase(g.oscScale[0] * scrubfreq);
+        if (!c.scrubValid || bitsOf(c.scrubFreq) != bitsOf(scrubfreq)) {
+            c.scrubInc = toPhase(g.oscScale[0] * scrubfreq);
+            c.scrubFreq = scrubfreq;
+            c.scrubScale = g.oscScale[0];
+            c.scrubValid = true;
+        }
+        g.oscPhase[0] += c.scrubInc;
         const double nz = noise.next();
         const double p = wrap01(g.noisePhase + scrubfreq * invSR);
         if (p - g.noisePhase < 0.0) {
@@ -487,7 +553,8 @@ void runExact(State& s, const double* in1, const double* in2, double* const* out
         const double inmultSm = glide(g.inmultSm, inmult, 0.999);
         const double outmultSm = glide(g.outmultSm, outmult, 0.999);
         const v2d limitSm = (ld2(g.limitSm) - limit) * splat(0.9995) + limit;
-        const Colour c = colourCoefficients(colorSm, nyq, colourFactor);
+        if (!c.colourValid || c.colourKey != bitsOf(colorSm))
+            colourCoefficients(c, colorSm, nyq, colourFactor, sr);
         const v2d klo = splat(c.klo), glo = splat(c.glo), khi = splat(c.khi), ghi = splat(c.ghi);
         ColourPair& cf = g.colour;
         const v2d lp = lowpass2(lowpass2(mix1, cf.lpHi1, ghi), cf.lpHi2, ghi);
@@ -497,7 +564,7 @@ void runExact(State& s, const double* in1, const double* in2, double* const* out
         const v2d d = splat(inmultSm) * mid;
         const v2d lim = clamp2(limitSm, 0.0, 1.0);
         const v2d arg = (splat(1.0) - lim) * d + lim * clamp2(d, -1.570796, 1.570796);
-        const v2d sine = pair(std::sin(arg[0]), std::sin(arg[1]));
+        const v2d sine = pair(sineMemo(c.satL, arg[0]), sineMemo(c.satR, arg[1]));
         const v2d X = (low + splat(outmultSm) * sine) + high;
         const double XL = X[0], XR = X[1];
 
@@ -551,10 +618,24 @@ void runExact(State& s, const double* in1, const double* in2, double* const* out
 
         // Band split
         const v2d freqSm = ld2(g.freqSm) * splat(0.9995) + freqTarget;
-        double bandKL, bandGL, bandKR, bandGR;
-        onePoleCoefs(sr == 0.0 ? 0.0 : (freqSm[0] * kTwoPi) / sr, bandKL, bandGL);
-        onePoleCoefs(sr == 0.0 ? 0.0 : (freqSm[1] * kTwoPi) / sr, bandKR, bandGR);
-        const v2d bandG = pair(bandGL, bandGR), bandK = pair(bandKL, bandKR);
+        if (!c.bandValidL || c.bandKeyL != bitsOf(freqSm[0])) {
+            onePoleCoefs(sr == 0.0 ? 0.0 : (freqSm[0] * kTwoPi) / sr, c.bandKL, c.bandGL);
+            c.bandKeyL = bitsOf(freqSm[0]);
+            c.bandSampleRate = sr;
+            c.bandValidL = true;
+        }
+        if (!c.bandValidR || c.bandKeyR != bitsOf(freqSm[1])) {
+            if (c.bandKeyL == bitsOf(freqSm[1])) {
+                c.bandKR = c.bandKL;
+                c.bandGR = c.bandGL;
+            } else {
+                onePoleCoefs(sr == 0.0 ? 0.0 : (freqSm[1] * kTwoPi) / sr, c.bandKR, c.bandGR);
+            }
+            c.bandKeyR = bitsOf(freqSm[1]);
+            c.bandSampleRate = sr;
+            c.bandValidR = true;
+        }
+        const v2d bandG = pair(c.bandGL, c.bandGR), bandK = pair(c.bandKL, c.bandKR);
         const v2d lowBand = lowpass2(lowpass2(dc, g.band.lp1, bandG), g.band.lp2, bandG);
         const v2d highBand = allpass2(dc, g.band.ap, bandK) - lowBand;
 
@@ -566,16 +647,15 @@ void runExact(State& s, const double* in1, const double* in2, double* const* out
         // Limiters: the first-stage and second-stage feedback limiters (-0.5 dBFS,
         // 15 samples of lookahead) and the low-band (-6 dBFS) and high-band ("ceiling") limiters
         // with 120 samples of lookahead. None depends on another's result within the sample.
+        LimiterState* const limiterStates[4] = {&g.lim1, &g.lim2, &g.limLow, &g.limHigh};
         const LimiterInput limiterInputs[4] = {
             {f[0], f[1], buf[D17][tap15], 15.0, 0.066666666666667, 0.5},
             {f2[0], f2[1], buf[D5][tap15], 15.0, 0.066666666666667, 0.5},
             {lowBand[0], lowBand[1], buf[D7][tap120], 120.0, 0.0083333333333333, 6.0},
             {highBand[0], highBand[1], buf[D6][tap120], 120.0, 0.0083333333333333, -param(kCeiling)},
         };
-        LimiterState* const limiterStates[4] = {&g.lim1, &g.lim2, &g.limLow, &g.limHigh};
         double limEnv[4], limGain[4];
-        for (int k = 0; k < 4; ++k)
-            limiter(*limiterStates[k], limiterInputs[k], limEnv[k], limGain[k]);
+        limiters(limiterStates, c.limLog, c.limGain, limiterInputs, limEnv, limGain);
         const double env1 = limEnv[0], env2 = limEnv[1], envLow = limEnv[2], envHigh = limEnv[3];
         const double gain1 = limGain[0], gain2 = limGain[1], gainLow = limGain[2], gainHigh = limGain[3];
         const v2d fbHist1New = pair(buf[D4][tap15], buf[D9][tap15]) * splat(gain1);
@@ -661,7 +741,19 @@ void runExact(State& s, const double* in1, const double* in2, double* const* out
 
 } // namespace
 
-int process(CommonState* state, double** inputs, double** outputs, long n)
+Caches freshCaches()
+{
+    Caches c{};
+    // Every memo starts out holding a true pair of input and result.
+    for (Memo& m : c.limLog)
+        m = Memo{bitsOf(1.0), 0.0};  // 20 log10(1) = 0
+    for (Memo& m : c.limGain)
+        m = Memo{bitsOf(0.0), 1.0};  // 10^-0 = 1
+    c.satL = c.satR = Memo{bitsOf(0.0), 0.0};
+    return c;
+}
+
+int process(CommonState* state, Caches& caches, double** inputs, double** outputs, long n)
 {
     if (state == nullptr)
         return kErrorNullChannel;
@@ -678,7 +770,7 @@ int process(CommonState* state, double** inputs, double** outputs, long n)
         s->errorCode = kErrorNullChannel;
         return s->errorCode;
     }
-    runExact(*s, inputs[0], inputs[1], outputs, n);
+    runExact(*s, caches, inputs[0], inputs[1], outputs, n);
     return kErrorNone;
 }
 

@@ -125,7 +125,7 @@ private:
         double* exactOuts[6];
         for (int k = 0; k < 6; ++k)
             exactOuts[k] = exactOut_[k].data();
-        EXPECT_EQ(gen_exact::process(exact_, ins, exactOuts, len), 0);
+        EXPECT_EQ(gen_exact::process(exact_, exactCaches_, ins, exactOuts, len), 0);
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(gx::noise.word(k), after[k]);
         for (int k = 0; k < 6; ++k)
@@ -148,6 +148,7 @@ private:
     long block_;
     gx::CommonState* state_;
     gx::CommonState* exact_;
+    gen_exact::Caches exactCaches_ = gen_exact::freshCaches();
     std::vector<double> exactOut_[6];
     double worst_ = 0.0;
     double worstRelative_ = 0.0;
