@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <new>
 
+#include "engine/gen_pairmath.h"
+
 namespace gen_exported {
 
 const char* const gen_kernel_innames[kNumInputs] = {"in1", "in2"};
@@ -232,13 +234,14 @@ inline double rampVar(RampState& r, double x, double rise, double fall)
     });
 }
 
-// One-pole coefficients for an angle in radians per sample.
-[[gnu::noinline]] void onePoleCoefs(double w, double& k, double& gc)
+// One-pole coefficients for two angles in radians per sample.
+[[gnu::noinline]] void onePoleCoefs2(v2d w, v2d& k, v2d& gc)
 {
-    const double sn = std::sin(w);
-    const double cs = std::cos(w);
-    k = cs == 0.0 ? 0.0 : (sn - 1.0) / cs;
-    gc = (k + 1.0) * 0.5;
+    const gen_pairmath::SinCos sc = gen_pairmath::sinCosPair((__m128d)w);
+    const __m128d cosZero = _mm_cmpeq_pd(sc.cos, _mm_setzero_pd());
+    // The division by a zero cosine gives a value the select throws away.
+    k = select2(cosZero, splat(0.0), ((v2d)sc.sin - splat(1.0)) / (v2d)sc.cos);
+    gc = (k + splat(1.0)) * splat(0.5);
 }
 
 inline v2d lowpass2(v2d x, double* state, v2d gc)
@@ -338,7 +341,7 @@ inline v2d grains(const LineGroup& lines, const double* bufL, const double* bufR
 
 // Lookahead limiters on pairs of signals: the level's envelope, a crossfade towards it over the
 // lookahead, and the gain that holds the pair read n samples back at -offset dB. The four
-// limiters of a sample are computed together so that their library calls can overlap.
+// limiters of a sample are computed together, their levels and gains two by two.
 struct LimiterInput {
     double a, b;     // the pair written into the signal lines this sample
     double old;      // the envelope written n samples earlier
@@ -347,24 +350,22 @@ struct LimiterInput {
     double offset;
 };
 
-inline void limiters(LimiterState* const* st, Memo* logMemo, Memo* gainMemo, const LimiterInput* in, double* envOut,
-                     double* gainOut)
+// 20 log10(level), -999 for a level of 0.
+inline v2d decibels2(v2d level)
 {
+    const __m128d silent = _mm_cmpeq_pd((__m128d)level, _mm_setzero_pd());
+    const v2d safe = select2(silent, splat(1.0), level);
+    return select2(silent, splat(-999.0), splat(20.0) * (v2d)gen_pairmath::log10Pair((__m128d)safe));
+}
+
+inline void limiters(LimiterState* const* st, const LimiterInput* in, double* envOut, double* gainOut)
+{
+    double level[4];
+    for (int k = 0; k < 4; ++k)
+        level[k] = maxd(std::fabs(in[k].a), std::fabs(in[k].b));
     double dB[4];
-#pragma GCC unroll 1
-    for (int k = 0; k < 4; ++k) {
-        const double level = maxd(std::fabs(in[k].a), std::fabs(in[k].b));
-        if (level > 0.0) {
-            const std::uint64_t key = bitsOf(level);
-            if (logMemo[k].key != key) {
-                logMemo[k].value = 20.0 * std::log10(level);
-                logMemo[k].key = key;
-            }
-            dB[k] = logMemo[k].value;
-        } else {
-            dB[k] = -999.0;
-        }
-    }
+    st2(dB, decibels2(ld2(level)));
+    st2(dB + 2, decibels2(ld2(level + 2)));
     double reduction[4];
 #pragma GCC unroll 1
     for (int k = 0; k < 4; ++k) {
@@ -374,34 +375,18 @@ inline void limiters(LimiterState* const* st, Memo* logMemo, Memo* gainMemo, con
         reduction[k] = maxd(0.0, old * (1.0 - r) + envl * r + in[k].offset);
         envOut[k] = envl;
     }
-#pragma GCC unroll 1
-    for (int k = 0; k < 4; ++k) {
-        const std::uint64_t key = bitsOf(reduction[k]);
-        if (gainMemo[k].key != key) {
-            gainMemo[k].value = std::pow(10.0, -0.05 * reduction[k]);
-            gainMemo[k].key = key;
-        }
-        gainOut[k] = gainMemo[k].value;
-    }
-}
-
-inline double sineMemo(Memo& memo, double x)
-{
-    const std::uint64_t key = bitsOf(x);
-    if (memo.key != key) {
-        memo.value = std::sin(x);
-        memo.key = key;
-    }
-    return memo.value;
+    st2(gainOut, (v2d)gen_pairmath::exp10Pair((__m128d)(splat(-0.05) * ld2(reduction))));
+    st2(gainOut + 2, (v2d)gen_pairmath::exp10Pair((__m128d)(splat(-0.05) * ld2(reduction + 2))));
 }
 
 // Band edges of the colour stage and their one-pole coefficients for one colour value.
 [[gnu::noinline]] void colourCoefficients(Caches& c, double colorSm, double nyq, double colourFactor, double sr)
 {
-    double c1 = std::pow(colorSm + 1.0, 3.0);
+    const double c1p = colorSm + 1.0;
+    double c1 = c1p * c1p * c1p;
     if (!std::isfinite(c1))
         c1 = 0.0;
-    double c2 = std::pow(colorSm, 3.0);
+    double c2 = colorSm * colorSm * colorSm;
     if (!std::isfinite(c2))
         c2 = 0.0;
     double f1 = mind(c1 * 22000.0 + 50.0, nyq);
@@ -410,8 +395,12 @@ inline double sineMemo(Memo& memo, double x)
     f2 = f2 <= 1.0 ? 1.0 : f2;
     c.flo = mind(f1, f2);
     c.fhi = maxd(f1, f2);
-    onePoleCoefs(colourFactor * c.flo, c.klo, c.glo);
-    onePoleCoefs(colourFactor * c.fhi, c.khi, c.ghi);
+    v2d k, gc;
+    onePoleCoefs2(pair(colourFactor * c.flo, colourFactor * c.fhi), k, gc);
+    c.klo = k[0];
+    c.glo = gc[0];
+    c.khi = k[1];
+    c.ghi = gc[1];
     c.colourKey = bitsOf(colorSm);
     c.colourSampleRate = sr;
     c.colourNyq = nyq;
@@ -492,10 +481,8 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
 
     if (!(bitsOf(c.colourSampleRate) == bitsOf(sr) && bitsOf(c.colourNyq) == bitsOf(nyq)))
         c.colourValid = false;
-    if (bitsOf(c.bandSampleRate) != bitsOf(sr)) {
-        c.bandValidL = false;
-        c.bandValidR = false;
-    }
+    if (bitsOf(c.bandSampleRate) != bitsOf(sr))
+        c.bandValid = false;
     if (bitsOf(c.scrubScale) != bitsOf(g.oscScale[0]))
         c.scrubValid = false;
 
@@ -626,7 +613,7 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const v2d d = splat(inmultSm) * mid;
         const v2d lim = clamp2(limitSm, 0.0, 1.0);
         const v2d arg = (splat(1.0) - lim) * d + lim * clamp2(d, -1.570796, 1.570796);
-        const v2d sine = pair(sineMemo(c.satL, arg[0]), sineMemo(c.satR, arg[1]));
+        const v2d sine = (v2d)gen_pairmath::sinCosPair((__m128d)arg).sin;
         const v2d X = (low + splat(outmultSm) * sine) + high;
         const double XL = X[0], XR = X[1];
 
@@ -680,22 +667,18 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
 
         // Band split
         const v2d freqSm = ld2(g.freqSm) * splat(0.9995) + freqTarget;
-        if (!c.bandValidL || c.bandKeyL != bitsOf(freqSm[0])) {
-            onePoleCoefs(sr == 0.0 ? 0.0 : (freqSm[0] * kTwoPi) / sr, c.bandKL, c.bandGL);
+        if (!c.bandValid || c.bandKeyL != bitsOf(freqSm[0]) || c.bandKeyR != bitsOf(freqSm[1])) {
+            const v2d w = sr == 0.0 ? splat(0.0) : (freqSm * splat(kTwoPi)) / splat(sr);
+            v2d k, gc;
+            onePoleCoefs2(w, k, gc);
+            c.bandKL = k[0];
+            c.bandKR = k[1];
+            c.bandGL = gc[0];
+            c.bandGR = gc[1];
             c.bandKeyL = bitsOf(freqSm[0]);
-            c.bandSampleRate = sr;
-            c.bandValidL = true;
-        }
-        if (!c.bandValidR || c.bandKeyR != bitsOf(freqSm[1])) {
-            if (c.bandKeyL == bitsOf(freqSm[1])) {
-                c.bandKR = c.bandKL;
-                c.bandGR = c.bandGL;
-            } else {
-                onePoleCoefs(sr == 0.0 ? 0.0 : (freqSm[1] * kTwoPi) / sr, c.bandKR, c.bandGR);
-            }
             c.bandKeyR = bitsOf(freqSm[1]);
             c.bandSampleRate = sr;
-            c.bandValidR = true;
+            c.bandValid = true;
         }
         const v2d bandG = pair(c.bandGL, c.bandGR), bandK = pair(c.bandKL, c.bandKR);
         const v2d lowBand = lowpass2(lowpass2(dc, g.band.lp1, bandG), g.band.lp2, bandG);
@@ -717,7 +700,7 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
             {highBand[0], highBand[1], buf[D6][tap120], 120.0, 0.0083333333333333, -param(kCeiling)},
         };
         double limEnv[4], limGain[4];
-        limiters(limiterStates, c.limLog, c.limGain, limiterInputs, limEnv, limGain);
+        limiters(limiterStates, limiterInputs, limEnv, limGain);
         const double env1 = limEnv[0], env2 = limEnv[1], envLow = limEnv[2], envHigh = limEnv[3];
         const double gain1 = limGain[0], gain2 = limGain[1], gainLow = limGain[2], gainHigh = limGain[3];
         const v2d fbHist1New = pair(buf[D4][tap15], buf[D9][tap15]) * splat(gain1);
@@ -853,12 +836,6 @@ void State::reset(double sr, int vs)
         p.store(0.0, std::memory_order_relaxed);
     g = GraphState{};
     caches = Caches{};
-    // Every memo starts out holding a true pair of input and result.
-    for (Memo& m : caches.limLog)
-        m = Memo{bitsOf(1.0), 0.0};  // 20 log10(1) = 0
-    for (Memo& m : caches.limGain)
-        m = Memo{bitsOf(0.0), 1.0};  // 10^-0 = 1
-    caches.satL = caches.satR = Memo{bitsOf(0.0), 0.0};
     probe = Probe{};
 
     invSR = 1.0 / sr;

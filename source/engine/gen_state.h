@@ -59,25 +59,17 @@ struct Probe {
     double dc[2];                   // after the DC blocker
 };
 
-// Memo of one costly function of one input: recomputed only when the input's bits change.
-struct Memo {
-    std::uint64_t key;
-    double value;
-};
-
 // Block values derived from parameters that only need recomputing when their inputs change.
 // Each key holds the exact bits of the input the values were computed from.
 struct Caches {
     std::uint64_t colourKey, bandKeyL, bandKeyR;
     double colourSampleRate, colourNyq, bandSampleRate;
-    bool colourValid, bandValidL, bandValidR;
+    bool colourValid, bandValid;
     double klo, glo, khi, ghi, flo, fhi;
     double bandKL, bandGL, bandKR, bandGR;
     std::uint32_t scrubInc;
     double scrubFreq, scrubScale;
     bool scrubValid;
-    Memo limLog[4], limGain[4];  // per limiter: level -> dB, reduction -> gain
-    Memo satL, satR;             // saturator sine per channel
 };
 
 // Every memory of the per-sample graph: all zero after a reset.

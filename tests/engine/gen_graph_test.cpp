@@ -475,6 +475,9 @@ enum class Story { Tear, Direct, Unchanged };
 Outputs runFilterStory(Story story)
 {
     Rig rig(48000);
+    // The 10 Hz high-pass inside 0.9 feedback: a one-ulp change of a single input sample moves the
+    // literal graph's output by up to 1.4e-12, so the comparison floor is 1e-11 (-220 dBFS) here.
+    rig.setAbsoluteFloor(1e-11);
     rig.straight();
     rig.set(gx::kFeedback, 0.9);
     rig.set(gx::kDel1, 2000);

@@ -50,7 +50,10 @@ public:
         gx::setparameter(state_, index, v, nullptr);
         gx::setparameter(exact_, index, v, nullptr);
     }
-    // Largest |graph - literal graph| / (1e-9 |literal graph| + 1e-12) so far: at most 1 when within tolerance.
+    // A scenario that turns one rounding into more than 1e-12 at the output (one ulp on one input
+    // sample moves the literal graph itself by about that much) is compared with a larger floor.
+    void setAbsoluteFloor(double floor) { floor_ = floor; }
+    // Largest |graph - literal graph| / (1e-9 |literal graph| + floor) so far: at most 1 when within tolerance.
     double worstDeviation() const { return worst_; }
     // Largest relative difference among outputs above 1e-6 in size.
     double worstRelative() const { return worstRelative_; }
@@ -133,7 +136,7 @@ private:
                 const double a = outs[k][i], e = exactOuts[k][i];
                 if (a == e)
                     continue;
-                const double d = std::fabs(a - e) / (1e-9 * std::fabs(e) + 1e-12);
+                const double d = std::fabs(a - e) / (1e-9 * std::fabs(e) + floor_);
                 if (!(d <= worst_))
                     worst_ = d;
                 if (std::fabs(e) > 1e-6)
@@ -150,6 +153,7 @@ private:
     gx::CommonState* exact_;
     gen_exact::Caches exactCaches_ = gen_exact::freshCaches();
     std::vector<double> exactOut_[6];
+    double floor_ = 1e-12;
     double worst_ = 0.0;
     double worstRelative_ = 0.0;
     int failures_ = 0;
