@@ -73,22 +73,11 @@ constexpr long kLineLengths[kNumDelays] = {1000, 1000, 1000, 1000, 1000, 1000, 1
 // Glides that multiply by 0.9995 add this share of their target (scaled once per block).
 constexpr double kSlowGlideShare = 0.00049999999999994;
 constexpr double kTwoPi = 6.2831853071796;
-constexpr double kMinNormal = 2.2250738585072014e-308;
 
 inline double maxd(double a, double b) { return a < b ? b : a; }
 inline double mind(double a, double b) { return b < a ? b : a; }
 inline double clampd(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
-// Subnormals are stored as 0 so they never slow the next sample down.
-inline double flush(double x)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    // Exponent bits all zero and not a zero: (b << 1) - 1 then lies below 2^53 - 1.
-    if (__builtin_expect((b << 1) - 1 < 0x001FFFFFFFFFFFFFull, 0))
-        return 0.0;
-    return x;
-}
 inline std::uint64_t bitsOf(double x)
 {
     std::uint64_t b;
@@ -117,17 +106,6 @@ inline v2d clamp2(v2d x, double lo, double hi)
     const v2d l = splat(lo), h = splat(hi);
     const v2d upper = select2(_mm_cmpgt_pd((__m128d)x, (__m128d)h), h, x);
     return select2(_mm_cmplt_pd((__m128d)x, (__m128d)l), l, upper);
-}
-[[gnu::noinline, gnu::cold]] v2d flushPair(v2d x) { return v2d{flush(x[0]), flush(x[1])}; }
-inline v2d flush2(v2d x)
-{
-    const __m128d v = (__m128d)x;
-    const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-    const __m128d subnormal = _mm_and_pd(_mm_cmplt_pd(_mm_and_pd(v, absMask), _mm_set1_pd(kMinNormal)),
-                                         _mm_cmpneq_pd(v, _mm_setzero_pd()));
-    if (__builtin_expect(_mm_movemask_pd(subnormal) != 0, 0))
-        return flushPair(x);
-    return x;
 }
 // One-pole glide towards a target, updated once per sample.
 inline double glide(double h, double target, double k) { return (h - target) * k + target; }
@@ -199,12 +177,12 @@ inline double ramp(RampState& r, double x, double rise, double fall, Increment i
 {
     double v;
     if (x != r.target || rise != r.rise || fall != r.fall) {
-        r.target = flush(x);
-        r.rise = flush(rise);
-        r.fall = flush(fall);
+        r.target = x;
+        r.rise = rise;
+        r.fall = fall;
         const double diff = x - r.v;
         const double inc = increment(diff);
-        r.inc = flush(inc);
+        r.inc = inc;
         r.cnt = 1.0;
         r.dir = diff > 0.0 ? 1.0 : -1.0;
         v = r.v + inc;
@@ -214,7 +192,7 @@ inline double ramp(RampState& r, double x, double rise, double fall, Increment i
     } else {
         v = x;
     }
-    r.v = flush(v);
+    r.v = v;
     return v;
 }
 
@@ -249,7 +227,7 @@ inline v2d lowpass2(v2d x, double* state, v2d gc)
     const v2d s = ld2(state);
     const v2d v = (x - s) * gc;
     const v2d y = s + v;
-    st2(state, flush2(y + v));
+    st2(state, y + v);
     return y;
 }
 
@@ -258,7 +236,7 @@ inline v2d allpass2(v2d x, double* state, v2d k)
     const v2d s = ld2(state);
     const v2d v = x - k * s;
     const v2d y = s + k * v;
-    st2(state, flush2(v));
+    st2(state, v);
     return y;
 }
 
@@ -271,11 +249,11 @@ inline v2d biquadCascade2(BiquadPair& h, v2d x, const v2d* ab, const v2d* cd)
     const v2d y = ab[0] * x + ab[1] * x1 + ab[2] * x2 - ab[3] * y1 - ab[4] * y2;
     const v2d z = cd[0] * y + cd[1] * y1 + cd[2] * y2 - cd[3] * z1 - cd[4] * z2;
     st2(h.x2, x1);
-    st2(h.x1, flush2(x));
+    st2(h.x1, x);
     st2(h.y2, y1);
-    st2(h.y1, flush2(y));
+    st2(h.y1, y);
     st2(h.z2, z1);
-    st2(h.z1, flush2(z));
+    st2(h.z1, z);
     return z;
 }
 
@@ -729,45 +707,45 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
             buf[D6][w] = envHigh;
         }
 
-        g.outSm = flush(outSm);
-        g.inSm = flush(inSm);
-        g.threshSm = flush(threshSm);
-        g.relSm = flush(relSm);
-        g.env = flush(env);
+        g.outSm = outSm;
+        g.inSm = inSm;
+        g.threshSm = threshSm;
+        g.relSm = relSm;
+        g.env = env;
         g.gate = q;
-        g.expGate = flush(e);
-        g.randSm = flush(randSm);
-        g.del1Sm = flush(del1Sm);
-        g.del2Sm = flush(del2Sm);
-        g.delaymodSm = flush(delaymodSm);
-        g.noisePhase = flush(p);
-        g.act = flush(act);
-        g.gaSm = flush(gaSm);
-        g.glideSm = flush(glideSm);
-        g.crossSm = flush(crossSm);
-        g.stereoSm = flush(stereoSm);
-        g.grainPhase[0] = g.grainPhase[1] = flush(u);
-        g.grain2Phase[0] = g.grain2Phase[1] = flush(v);
-        g.fbSm = flush(fbSm);
-        g.gfSm = flush(gfSm);
-        g.colorSm = flush(colorSm);
-        g.inmultSm = flush(inmultSm);
-        g.outmultSm = flush(outmultSm);
-        g.panPhaseA = flush(panA);
-        g.panPhaseB = flush(panB);
-        g.dwSm = flush(dwSm);
-        st2(g.pf1, flush2(pf1));
-        st2(g.pf2, flush2(pf2));
-        st2(g.limitSm, flush2(limitSm));
-        st2(g.freqSm, flush2(freqSm));
-        st2(g.fbHist1, flush2(fbHist1New));
-        st2(g.fbHist2, flush2(fbHist2New));
-        st2(g.dcIn, flush2(wet2));
-        st2(g.dcOut, flush2(dc));
-        st2(g.latch1.a, flush2(A1));
-        st2(g.latch1.b, flush2(B1));
-        st2(g.latch2.a, flush2(A2));
-        st2(g.latch2.b, flush2(B2));
+        g.expGate = e;
+        g.randSm = randSm;
+        g.del1Sm = del1Sm;
+        g.del2Sm = del2Sm;
+        g.delaymodSm = delaymodSm;
+        g.noisePhase = p;
+        g.act = act;
+        g.gaSm = gaSm;
+        g.glideSm = glideSm;
+        g.crossSm = crossSm;
+        g.stereoSm = stereoSm;
+        g.grainPhase[0] = g.grainPhase[1] = u;
+        g.grain2Phase[0] = g.grain2Phase[1] = v;
+        g.fbSm = fbSm;
+        g.gfSm = gfSm;
+        g.colorSm = colorSm;
+        g.inmultSm = inmultSm;
+        g.outmultSm = outmultSm;
+        g.panPhaseA = panA;
+        g.panPhaseB = panB;
+        g.dwSm = dwSm;
+        st2(g.pf1, pf1);
+        st2(g.pf2, pf2);
+        st2(g.limitSm, limitSm);
+        st2(g.freqSm, freqSm);
+        st2(g.fbHist1, fbHist1New);
+        st2(g.fbHist2, fbHist2New);
+        st2(g.dcIn, wet2);
+        st2(g.dcOut, dc);
+        st2(g.latch1.a, A1);
+        st2(g.latch1.b, B1);
+        st2(g.latch2.a, A2);
+        st2(g.latch2.b, B2);
 
         shortLines.advance();
         longLines.advance();
@@ -950,7 +928,12 @@ int process(CommonState* state, double** inputs, double** outputs, long n)
         return s->errorCode;
     }
     assert(linesInStep(s->delays));
+    // Flush-to-zero and denormals-are-zero for the block: no value the graph keeps can become
+    // subnormal and slow the following samples down. The caller's mode comes back afterwards.
+    const unsigned int callerMode = _mm_getcsr();
+    _mm_setcsr(callerMode | 0x8040u);
     runBlock(*s, inputs[0], inputs[1], outputs, n);
+    _mm_setcsr(callerMode);
     return kErrorNone;
 }
 

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <utility>
 #include <vector>
+#include <xmmintrin.h>
 
 #include "engine/gen_exported.h"
 #include "gen_rig.h"
@@ -532,5 +533,69 @@ TEST(GenHostileCoefficients, AStableSetTakesEffect)
         differs = direct[0][i] != unchanged[0][i];
     EXPECT_TRUE(differs);
 }
+
+// ---------------------------------------------------------------- subnormals
+
+namespace subnormals {
+
+bool normalOrZero(double x) { return x == 0.0 || !(std::fabs(x) < 2.2250738585072014e-308); }
+
+// After a burst the filters, envelopes and feedback die away into silence; no stored value is left
+// subnormal (each would slow every following sample down), and the outputs stay those of the
+// literal graph (the Rig compares them), subnormal input included.
+TEST(GenSubnormals, NoStoredValueIsLeftSubnormalAfterADecayIntoSilence)
+{
+    Rig rig(48000);
+    rig.straight();
+    rig.set(gx::kFeedback, 0.3);
+    rig.set(gx::kColor, 0.2);
+    rig.set(gx::kInmult, 3.0);
+    rig.set(gx::kRelease, 1.0);
+    // A gate threshold above 0: at "thresh" 0 the gate reads an envelope of exactly 0 as closed, and
+    // subnormal input now counts as that silence, where the literal graph saw a level above 0.
+    rig.set(gx::kThresh, 0.1);
+    rig.set(gx::kDel1, 300);
+    rig.set(gx::kDel2, 300);
+    rig.run(2000, [](long t) { return Frame{std::sin(0.1 * static_cast<double>(t)), 0.5}; });
+    rig.run(200000, [](long t) { return Frame{t % 2 == 0 ? 1e-310 : 0.0, -4.9e-324}; });
+
+    const gx::GraphState& g = static_cast<gx::State*>(rig.state())->g;
+    const double* values[] = {&g.env,           &g.expGate,       &g.linGate.v,       &g.act,
+                              g.bq1.x1,         g.bq1.y1,         g.bq1.z1,           g.bq2.z1,
+                              g.fbHist1,        g.fbHist2,        g.colour.lpHi1,     g.colour.lpLo2,
+                              g.colour.apLoMid, g.colour.apLoHigh, g.dcIn,            g.dcOut,
+                              g.band.lp1,       g.band.lp2,       g.band.ap,          &g.lim1.env.v};
+    for (const double* v : values)
+        for (int k = 0; k < (v == &g.env || v == &g.expGate || v == &g.linGate.v || v == &g.act || v == &g.lim1.env.v ? 1 : 2); ++k)
+            EXPECT_TRUE(normalOrZero(v[k])) << v[k];
+    EXPECT_LE(rig.worstDeviation(), 1.0);
+}
+
+class GenCallerMode : public ::testing::TestWithParam<unsigned int> {};
+
+// The block runs with flush-to-zero and denormals-are-zero; the caller gets its own mode back.
+TEST_P(GenCallerMode, TheCallersFloatingPointModeIsRestored)
+{
+    Rig rig(48000, 64);
+    rig.straight();
+    const unsigned int before = _mm_getcsr();
+    _mm_setcsr(GetParam());
+    std::vector<double> in(64, 0.25), o[6];
+    double* outs[6];
+    for (int k = 0; k < 6; ++k) {
+        o[k].assign(64, 0.0);
+        outs[k] = o[k].data();
+    }
+    double* ins[2] = {in.data(), in.data()};
+    gx::process(rig.state(), ins, outs, 64);
+    const unsigned int after = _mm_getcsr();
+    _mm_setcsr(before);
+    EXPECT_EQ(after, GetParam());
+}
+
+// The default mode, flush-to-zero and denormals-are-zero already on, and rounding towards zero.
+INSTANTIATE_TEST_SUITE_P(Modes, GenCallerMode, ::testing::Values(0x1F80u, 0x9FC0u, 0x7F80u));
+
+} // namespace subnormals
 
 } // namespace
