@@ -839,6 +839,7 @@ CommonState* create(double sampleRate, long vectorSize)
         return nullptr;
     }
     State* s = new (mem) State();
+    s->kernel = runBlock;
 
     s->cosTable = static_cast<double*>(allocateZeroed(sizeof(double) * kCosTableSize));
     if (s->cosTable == nullptr) {
@@ -932,9 +933,15 @@ int process(CommonState* state, double** inputs, double** outputs, long n)
     // subnormal and slow the following samples down. The caller's mode comes back afterwards.
     const unsigned int callerMode = _mm_getcsr();
     _mm_setcsr(callerMode | 0x8040u);
-    runBlock(*s, inputs[0], inputs[1], outputs, n);
+    s->kernel(*s, inputs[0], inputs[1], outputs, n);
     _mm_setcsr(callerMode);
     return kErrorNone;
+}
+
+void setKernel(CommonState* state, Kernel kernel)
+{
+    if (state != nullptr && kernel != nullptr)
+        static_cast<State*>(state)->kernel = kernel;
 }
 
 int errorCode(const CommonState* state)

@@ -121,6 +121,7 @@ struct State : CommonState {
     bool memoryShort;  // some memory could not be obtained at the size the graph needs
 
     std::atomic<double> params[kNumParams];
+    Kernel kernel;
 
     Delay delays[kNumDelays];
     double* cosTable;

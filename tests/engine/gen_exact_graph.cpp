@@ -753,6 +753,12 @@ Caches freshCaches()
     return c;
 }
 
+void literalKernel(State& s, const double* in1, const double* in2, double* const* out, long n)
+{
+    static Caches caches = freshCaches();
+    runExact(s, caches, in1, in2, out, n);
+}
+
 int process(CommonState* state, Caches& caches, double** inputs, double** outputs, long n)
 {
     if (state == nullptr)

@@ -34,4 +34,7 @@ Caches freshCaches();
 
 int process(gen_exported::CommonState* state, Caches& caches, double** inputs, double** outputs, long n);
 
+// The same as a kernel for gen_exported::setKernel, on caches of its own: for one state at a time.
+void literalKernel(gen_exported::State& s, const double* in1, const double* in2, double* const* out, long n);
+
 } // namespace gen_exact
