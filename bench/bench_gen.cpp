@@ -86,8 +86,10 @@ using Process = std::function<int(gx::CommonState*, double**, double**, long)>;
 // One busy state fed with stereo white noise (one second, in a loop), 512 samples per block.
 class GraphRun {
 public:
-    explicit GraphRun(Process process) : process_(std::move(process)), s_(gx::create(kRate, kBlock))
+    explicit GraphRun(Process process, gx::Kernel kernel = nullptr)
+        : process_(std::move(process)), s_(gx::create(kRate, kBlock))
     {
+        gx::setKernel(s_, kernel);
         setBusyParameters(s_);
         inL_.resize(static_cast<std::size_t>(kRate));
         inR_.resize(inL_.size());
@@ -187,9 +189,9 @@ void BM_GenProcessLiteral(benchmark::State& state) { runGraph(state, literalGrap
 
 // The graph and the literal graph taking turns block by block, so that both meet the same load on a
 // shared machine: "speedup" is the literal graph's CPU time over the graph's.
-void BM_GenSideBySide(benchmark::State& state)
+void sideBySide(benchmark::State& state, gx::Kernel kernel)
 {
-    GraphRun graph(&gx::process), literal(literalGraph());
+    GraphRun graph(&gx::process, kernel), literal(literalGraph());
     double graphSeconds = 0.0, literalSeconds = 0.0;
     for (auto _ : state) {
         graphSeconds += graph.timedBlock();
@@ -201,8 +203,13 @@ void BM_GenSideBySide(benchmark::State& state)
     state.counters["speedup"] = literalSeconds / graphSeconds;
 }
 
+// The kernel create picks (x86-64-v3 where the processor has it), and the baseline x86-64 one.
+void BM_GenSideBySide(benchmark::State& state) { sideBySide(state, nullptr); }
+void BM_GenSideBySideBaseline(benchmark::State& state) { sideBySide(state, gx::kernelFor(false)); }
+
 BENCHMARK(BM_GenProcess)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_GenProcessLiteral)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_GenSideBySide)->Unit(benchmark::kMicrosecond)->MinTime(4.0);
+BENCHMARK(BM_GenSideBySideBaseline)->Unit(benchmark::kMicrosecond)->MinTime(4.0);
 
 } // namespace

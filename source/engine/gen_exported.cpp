@@ -328,33 +328,25 @@ struct LimiterInput {
     double offset;
 };
 
-// 20 log10(level), -999 for a level of 0.
-inline v2d decibels2(v2d level)
-{
-    const __m128d silent = _mm_cmpeq_pd((__m128d)level, _mm_setzero_pd());
-    const v2d safe = select2(silent, splat(1.0), level);
-    return select2(silent, splat(-999.0), splat(20.0) * (v2d)gen_pairmath::log10Pair((__m128d)safe));
-}
-
 inline void limiters(LimiterState* const* st, const LimiterInput* in, double* envOut, double* gainOut)
 {
-    double level[4];
-    for (int k = 0; k < 4; ++k)
+    double level[4], safe[4], lg[4];
+    for (int k = 0; k < 4; ++k) {
         level[k] = maxd(std::fabs(in[k].a), std::fabs(in[k].b));
-    double dB[4];
-    st2(dB, decibels2(ld2(level)));
-    st2(dB + 2, decibels2(ld2(level + 2)));
+        safe[k] = level[k] > 0.0 ? level[k] : 1.0;
+    }
+    gen_pairmath::log10Quad(safe, lg);
     double reduction[4];
 #pragma GCC unroll 1
     for (int k = 0; k < 4; ++k) {
-        const double envl = rampConst(st[k]->env, dB[k], 1.0, 25000.0, 1.0, 4e-05);
+        const double dB = level[k] > 0.0 ? 20.0 * lg[k] : -999.0;
+        const double envl = rampConst(st[k]->env, dB, 1.0, 25000.0, 1.0, 4e-05);
         const double old = in[k].old;
         const double r = rampConst(st[k]->cross, old < envl ? 1.0 : 0.0, in[k].n, 1.0, in[k].riseMul, 1.0);
-        reduction[k] = maxd(0.0, old * (1.0 - r) + envl * r + in[k].offset);
+        reduction[k] = -0.05 * maxd(0.0, old * (1.0 - r) + envl * r + in[k].offset);
         envOut[k] = envl;
     }
-    st2(gainOut, (v2d)gen_pairmath::exp10Pair((__m128d)(splat(-0.05) * ld2(reduction))));
-    st2(gainOut + 2, (v2d)gen_pairmath::exp10Pair((__m128d)(splat(-0.05) * ld2(reduction + 2))));
+    gen_pairmath::exp10Quad(reduction, gainOut);
 }
 
 // Band edges of the colour stage and their one-pole coefficients for one colour value.
@@ -403,7 +395,7 @@ enum Line : int {
 
 // ---------------------------------------------------------------- the per-sample graph
 
-void runBlock(State& s, const double* in1, const double* in2, double* const* out, long n)
+[[gnu::always_inline]] inline void runGraph(State& s, const double* in1, const double* in2, double* const* out, long n)
 {
     // Work on a local copy: the line buffers cannot alias it, so its values stay in registers.
     GraphState g = s.g;
@@ -795,7 +787,22 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         (k == D10 || k == D11 || k == D14 || k == D16 ? longLines : shortLines).storeTo(D[k]);
 }
 
+// The graph for every x86-64 machine, and the same built for x86-64-v3 (AVX2: the four limiters'
+// maths four wide). Both give the same results bit for bit: fused multiply-adds stay off.
+void runBlock(State& s, const double* in1, const double* in2, double* const* out, long n)
+{
+    runGraph(s, in1, in2, out, n);
+}
+
+[[gnu::target("arch=x86-64-v3")]] void runBlockV3(State& s, const double* in1, const double* in2, double* const* out,
+                                                 long n)
+{
+    runGraph(s, in1, in2, out, n);
+}
+
 } // namespace
+
+Kernel kernelFor(bool x86_64_v3) { return x86_64_v3 ? runBlockV3 : runBlock; }
 
 // ---------------------------------------------------------------- state
 
@@ -839,7 +846,7 @@ CommonState* create(double sampleRate, long vectorSize)
         return nullptr;
     }
     State* s = new (mem) State();
-    s->kernel = runBlock;
+    s->kernel = kernelFor(__builtin_cpu_supports("x86-64-v3"));
 
     s->cosTable = static_cast<double*>(allocateZeroed(sizeof(double) * kCosTableSize));
     if (s->cosTable == nullptr) {

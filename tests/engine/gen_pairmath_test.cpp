@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "engine/gen_exported.h"
 #include "engine/gen_pairmath.h"
 
 namespace {
@@ -174,6 +175,59 @@ TEST(GenPairMath, EdgeArgumentsGetTheLibrarysResult)
                     << fn.name << "(" << other << ") = " << out[1];
             }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The graph built for x86-64-v3 (four-wide limiter maths) gives the baseline graph's results bit for
+// bit, on every output of a busy run.
+TEST(GenKernels, TheX86_64V3GraphMatchesTheBaselineBitForBit)
+{
+    if (!__builtin_cpu_supports("x86-64-v3"))
+        GTEST_SKIP() << "this processor has no x86-64-v3";
+    namespace gx = gen_exported;
+    gx::CommonState* st[2] = {gx::create(48000, 256), gx::create(48000, 256)};
+    gx::setKernel(st[0], gx::kernelFor(false));
+    gx::setKernel(st[1], gx::kernelFor(true));
+    const double values[][2] = {{gx::kA0, 1.0},       {gx::kC0, 1.0},      {gx::kFeedback, 1.7},  {gx::kCross, 0.4},
+                                {gx::kDel1, 3000},    {gx::kDel2, 9000},   {gx::kGlide, 0.3},     {gx::kGrainfreq, 7},
+                                {gx::kGrainfreq1, 11}, {gx::kColor, 0.3},   {gx::kInmult, 9},      {gx::kLimit, 0.5},
+                                {gx::kOutmult, 2},    {gx::kStereomode, 1}, {gx::kPanfreq, 3},     {gx::kRandfact, 0.5},
+                                {gx::kScrubfreq, 0.7}, {gx::kIngain, 3},    {gx::kOutgain, 0.9},   {gx::kDrywet, 0.6},
+                                {gx::kCeiling, -30},  {gx::kFreq, 900},    {gx::kThresh, 0.2},    {gx::kDuckgate, 1}};
+    for (gx::CommonState* s : st)
+        for (const auto& v : values)
+            gx::setparameter(s, static_cast<long>(v[0]), v[1], nullptr);
+    std::vector<double> in(256), out[2][6];
+    double* outs[2][6];
+    for (int i = 0; i < 2; ++i)
+        for (int k = 0; k < 6; ++k) {
+            out[i][k].assign(256, 0.0);
+            outs[i][k] = out[i][k].data();
+        }
+    std::uint64_t x = 99;
+    for (int block = 0; block < 400; ++block) {
+        for (double& v : in) {
+            x = x * 6364136223846793005ull + 1442695040888963407ull;
+            v = static_cast<double>(x >> 11) / 9007199254740992.0 - 0.5;
+        }
+        double* ins[2] = {in.data(), in.data()};
+        std::uint64_t words[4];
+        for (int k = 0; k < 4; ++k)
+            words[k] = gx::noise.word(k);
+        gx::process(st[0], ins, outs[0], 256);
+        for (int k = 0; k < 4; ++k)
+            gx::noise.setWord(k, words[k]);
+        gx::process(st[1], ins, outs[1], 256);
+        for (int k = 0; k < 6; ++k)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE(sameBits(out[0][k][static_cast<std::size_t>(i)], out[1][k][static_cast<std::size_t>(i)]))
+                    << "out" << k + 1 << " block " << block << " sample " << i;
+    }
+    for (gx::CommonState* s : st)
+        gx::destroy(s);
 }
 
 } // namespace
