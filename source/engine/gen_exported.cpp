@@ -212,14 +212,15 @@ inline double rampVar(RampState& r, double x, double rise, double fall)
     });
 }
 
-// One-pole coefficients for two angles in radians per sample.
-[[gnu::noinline]] void onePoleCoefs2(v2d w, v2d& k, v2d& gc)
+// One-pole coefficients for four angles in radians per sample.
+[[gnu::always_inline]] inline void onePoleCoefs4(const double* w, double* k, double* gc)
 {
-    const gen_pairmath::SinCos sc = gen_pairmath::sinCosPair((__m128d)w);
-    const __m128d cosZero = _mm_cmpeq_pd(sc.cos, _mm_setzero_pd());
-    // The division by a zero cosine gives a value the select throws away.
-    k = select2(cosZero, splat(0.0), ((v2d)sc.sin - splat(1.0)) / (v2d)sc.cos);
-    gc = (k + splat(1.0)) * splat(0.5);
+    double sn[4], cs[4];
+    gen_pairmath::sinCosQuad(w, sn, cs);
+    for (int i = 0; i < 4; ++i) {
+        k[i] = cs[i] == 0.0 ? 0.0 : (sn[i] - 1.0) / cs[i];
+        gc[i] = (k[i] + 1.0) * 0.5;
+    }
 }
 
 inline v2d lowpass2(v2d x, double* state, v2d gc)
@@ -328,7 +329,7 @@ struct LimiterInput {
     double offset;
 };
 
-inline void limiters(LimiterState* const* st, const LimiterInput* in, double* envOut, double* gainOut)
+[[gnu::always_inline]] inline void limiters(LimiterState* const* st, const LimiterInput* in, double* envOut, double* gainOut)
 {
     double level[4], safe[4], lg[4];
     for (int k = 0; k < 4; ++k) {
@@ -349,8 +350,8 @@ inline void limiters(LimiterState* const* st, const LimiterInput* in, double* en
     gen_pairmath::exp10Quad(reduction, gainOut);
 }
 
-// Band edges of the colour stage and their one-pole coefficients for one colour value.
-[[gnu::noinline]] void colourCoefficients(Caches& c, double colorSm, double nyq, double colourFactor, double sr)
+// Band edges of the colour stage for one colour value.
+inline void colourEdges(Caches& c, double colorSm, double nyq)
 {
     const double c1p = colorSm + 1.0;
     double c1 = c1p * c1p * c1p;
@@ -365,16 +366,39 @@ inline void limiters(LimiterState* const* st, const LimiterInput* in, double* en
     f2 = f2 <= 1.0 ? 1.0 : f2;
     c.flo = mind(f1, f2);
     c.fhi = maxd(f1, f2);
-    v2d k, gc;
-    onePoleCoefs2(pair(colourFactor * c.flo, colourFactor * c.fhi), k, gc);
-    c.klo = k[0];
-    c.glo = gc[0];
-    c.khi = k[1];
-    c.ghi = gc[1];
-    c.colourKey = bitsOf(colorSm);
-    c.colourSampleRate = sr;
-    c.colourNyq = nyq;
-    c.colourValid = true;
+}
+
+// The one-pole coefficients of the colour stage's two edges and of the two channels' band split, all
+// four in one pass; only those whose input changed are stored.
+[[gnu::always_inline]] inline void updateCoefficients(Caches& c, bool colour, bool band, double colorSm, v2d freqSm,
+                                                      double nyq, double colourFactor, double sr)
+{
+    if (colour)
+        colourEdges(c, colorSm, nyq);
+    const v2d bandW = sr == 0.0 ? splat(0.0) : (freqSm * splat(kTwoPi)) / splat(sr);
+    const double w[4] = {colourFactor * c.flo, colourFactor * c.fhi, bandW[0], bandW[1]};
+    double k[4], gc[4];
+    onePoleCoefs4(w, k, gc);
+    if (colour) {
+        c.klo = k[0];
+        c.glo = gc[0];
+        c.khi = k[1];
+        c.ghi = gc[1];
+        c.colourKey = bitsOf(colorSm);
+        c.colourSampleRate = sr;
+        c.colourNyq = nyq;
+        c.colourValid = true;
+    }
+    if (band) {
+        c.bandKL = k[2];
+        c.bandKR = k[3];
+        c.bandGL = gc[2];
+        c.bandGR = gc[3];
+        c.bandKeyL = bitsOf(freqSm[0]);
+        c.bandKeyR = bitsOf(freqSm[1]);
+        c.bandSampleRate = sr;
+        c.bandValid = true;
+    }
 }
 
 enum Line : int {
@@ -572,8 +596,13 @@ enum Line : int {
         const double inmultSm = glide(g.inmultSm, inmult, 0.999);
         const double outmultSm = glide(g.outmultSm, outmult, 0.999);
         const v2d limitSm = (ld2(g.limitSm) - limit) * splat(0.9995) + limit;
-        if (!c.colourValid || c.colourKey != bitsOf(colorSm))
-            colourCoefficients(c, colorSm, nyq, colourFactor, sr);
+        const v2d freqSm = ld2(g.freqSm) * splat(0.9995) + freqTarget;
+        {
+            const bool colourStale = !c.colourValid || c.colourKey != bitsOf(colorSm);
+            const bool bandStale = !c.bandValid || c.bandKeyL != bitsOf(freqSm[0]) || c.bandKeyR != bitsOf(freqSm[1]);
+            if (__builtin_expect(colourStale || bandStale, 0))
+                updateCoefficients(c, colourStale, bandStale, colorSm, freqSm, nyq, colourFactor, sr);
+        }
         const v2d klo = splat(c.klo), glo = splat(c.glo), khi = splat(c.khi), ghi = splat(c.ghi);
         ColourPair& cf = g.colour;
         const v2d lp = lowpass2(lowpass2(mix1, cf.lpHi1, ghi), cf.lpHi2, ghi);
@@ -636,20 +665,6 @@ enum Line : int {
         const v2d dc = wet2 - ld2(g.dcIn) + splat(0.9997) * ld2(g.dcOut);
 
         // Band split
-        const v2d freqSm = ld2(g.freqSm) * splat(0.9995) + freqTarget;
-        if (!c.bandValid || c.bandKeyL != bitsOf(freqSm[0]) || c.bandKeyR != bitsOf(freqSm[1])) {
-            const v2d w = sr == 0.0 ? splat(0.0) : (freqSm * splat(kTwoPi)) / splat(sr);
-            v2d k, gc;
-            onePoleCoefs2(w, k, gc);
-            c.bandKL = k[0];
-            c.bandKR = k[1];
-            c.bandGL = gc[0];
-            c.bandGR = gc[1];
-            c.bandKeyL = bitsOf(freqSm[0]);
-            c.bandKeyR = bitsOf(freqSm[1]);
-            c.bandSampleRate = sr;
-            c.bandValid = true;
-        }
         const v2d bandG = pair(c.bandGL, c.bandGR), bandK = pair(c.bandKL, c.bandKR);
         const v2d lowBand = lowpass2(lowpass2(dc, g.band.lp1, bandG), g.band.lp2, bandG);
         const v2d highBand = allpass2(dc, g.band.ap, bandK) - lowBand;

@@ -231,6 +231,15 @@ inline void log10Quad(const double* in, double* out)
     __builtin_memcpy(out, &y, sizeof y);
 }
 
+inline void sinCosQuad(const double* in, double* sinOut, double* cosOut)
+{
+    v4d x, sn, cs;
+    __builtin_memcpy(&x, in, sizeof x);
+    detail::sinCosV<v4d>(x, sn, cs);
+    __builtin_memcpy(sinOut, &sn, sizeof sn);
+    __builtin_memcpy(cosOut, &cs, sizeof cs);
+}
+
 inline void exp10Quad(const double* in, double* out)
 {
     v4d x, y;
