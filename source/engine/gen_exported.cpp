@@ -213,14 +213,15 @@ inline double rampVar(RampState& r, double x, double rise, double fall)
 }
 
 // One-pole coefficients for four angles in radians per sample.
-[[gnu::always_inline]] inline void onePoleCoefs4(const double* w, double* k, double* gc)
+[[gnu::always_inline]] inline void onePoleCoefs4(const gen_pairmath::v4d& w, gen_pairmath::v4d& k,
+                                                 gen_pairmath::v4d& gc)
 {
-    double sn[4], cs[4];
+    using gen_pairmath::v4d;
+    v4d sn, cs;
     gen_pairmath::sinCosQuad(w, sn, cs);
-    for (int i = 0; i < 4; ++i) {
-        k[i] = cs[i] == 0.0 ? 0.0 : (sn[i] - 1.0) / cs[i];
-        gc[i] = (k[i] + 1.0) * 0.5;
-    }
+    // The division by a zero cosine gives a value the select throws away.
+    k = cs == 0.0 ? v4d{} : (sn - 1.0) / cs;
+    gc = (k + 1.0) * 0.5;
 }
 
 inline v2d lowpass2(v2d x, double* state, v2d gc)
@@ -329,25 +330,28 @@ struct LimiterInput {
     double offset;
 };
 
-[[gnu::always_inline]] inline void limiters(LimiterState* const* st, const LimiterInput* in, double* envOut, double* gainOut)
+[[gnu::always_inline]] inline void limiters(LimiterState* const* st, const LimiterInput* in, double* envOut,
+                                            double* gainOut)
 {
-    double level[4], safe[4], lg[4];
-    for (int k = 0; k < 4; ++k) {
-        level[k] = maxd(std::fabs(in[k].a), std::fabs(in[k].b));
-        safe[k] = level[k] > 0.0 ? level[k] : 1.0;
-    }
+    using gen_pairmath::v4d;
+    const v4d level = {maxd(std::fabs(in[0].a), std::fabs(in[0].b)), maxd(std::fabs(in[1].a), std::fabs(in[1].b)),
+                       maxd(std::fabs(in[2].a), std::fabs(in[2].b)), maxd(std::fabs(in[3].a), std::fabs(in[3].b))};
+    const v4d safe = level > 0.0 ? level : v4d{} + 1.0;
+    v4d lg;
     gen_pairmath::log10Quad(safe, lg);
-    double reduction[4];
-#pragma GCC unroll 1
+    const v4d dB = level > 0.0 ? 20.0 * lg : v4d{} - 999.0;
+    v4d reduction;
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
-        const double dB = level[k] > 0.0 ? 20.0 * lg[k] : -999.0;
-        const double envl = rampConst(st[k]->env, dB, 1.0, 25000.0, 1.0, 4e-05);
+        const double envl = rampConst(st[k]->env, dB[k], 1.0, 25000.0, 1.0, 4e-05);
         const double old = in[k].old;
         const double r = rampConst(st[k]->cross, old < envl ? 1.0 : 0.0, in[k].n, 1.0, in[k].riseMul, 1.0);
         reduction[k] = -0.05 * maxd(0.0, old * (1.0 - r) + envl * r + in[k].offset);
         envOut[k] = envl;
     }
-    gen_pairmath::exp10Quad(reduction, gainOut);
+    v4d gain;
+    gen_pairmath::exp10Quad(reduction, gain);
+    std::memcpy(gainOut, &gain, sizeof gain);
 }
 
 // Band edges of the colour stage for one colour value.
@@ -376,8 +380,8 @@ inline void colourEdges(Caches& c, double colorSm, double nyq)
     if (colour)
         colourEdges(c, colorSm, nyq);
     const v2d bandW = sr == 0.0 ? splat(0.0) : (freqSm * splat(kTwoPi)) / splat(sr);
-    const double w[4] = {colourFactor * c.flo, colourFactor * c.fhi, bandW[0], bandW[1]};
-    double k[4], gc[4];
+    const gen_pairmath::v4d w = {colourFactor * c.flo, colourFactor * c.fhi, bandW[0], bandW[1]};
+    gen_pairmath::v4d k, gc;
     onePoleCoefs4(w, k, gc);
     if (colour) {
         c.klo = k[0];

@@ -222,30 +222,9 @@ inline SinCos sinCosPair(__m128d x)
     return SinCos{(__m128d)s, (__m128d)c};
 }
 
-// Four elements: out[k] = log10(in[k]) and 10^in[k].
-inline void log10Quad(const double* in, double* out)
-{
-    v4d x, y;
-    __builtin_memcpy(&x, in, sizeof x);
-    detail::log10V<v4d>(x, y);
-    __builtin_memcpy(out, &y, sizeof y);
-}
-
-inline void sinCosQuad(const double* in, double* sinOut, double* cosOut)
-{
-    v4d x, sn, cs;
-    __builtin_memcpy(&x, in, sizeof x);
-    detail::sinCosV<v4d>(x, sn, cs);
-    __builtin_memcpy(sinOut, &sn, sizeof sn);
-    __builtin_memcpy(cosOut, &cs, sizeof cs);
-}
-
-inline void exp10Quad(const double* in, double* out)
-{
-    v4d x, y;
-    __builtin_memcpy(&x, in, sizeof x);
-    detail::exp10V<v4d>(x, y);
-    __builtin_memcpy(out, &y, sizeof y);
-}
+// Four elements at once, held in vectors so that they need not pass through memory.
+inline void log10Quad(const v4d& x, v4d& out) { detail::log10V<v4d>(x, out); }
+inline void exp10Quad(const v4d& x, v4d& out) { detail::exp10V<v4d>(x, out); }
+inline void sinCosQuad(const v4d& x, v4d& sinOut, v4d& cosOut) { detail::sinCosV<v4d>(x, sinOut, cosOut); }
 
 } // namespace gen_pairmath
