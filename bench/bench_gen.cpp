@@ -3,6 +3,8 @@
 // and all four limiters pulling the level down.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -189,18 +191,36 @@ void BM_GenProcessLiteral(benchmark::State& state) { runGraph(state, literalGrap
 
 // The graph and the literal graph taking turns block by block, so that both meet the same load on a
 // shared machine: "speedup" is the literal graph's CPU time over the graph's.
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// "median_speedup" compares the median block times, which a busy machine disturbs least.
 void sideBySide(benchmark::State& state, gx::Kernel kernel)
 {
     GraphRun graph(&gx::process, kernel), literal(literalGraph());
     double graphSeconds = 0.0, literalSeconds = 0.0;
+    std::vector<double> graphBlocks, literalBlocks;
+    graphBlocks.reserve(1 << 16);
+    literalBlocks.reserve(1 << 16);
     for (auto _ : state) {
-        graphSeconds += graph.timedBlock();
-        literalSeconds += literal.timedBlock();
+        const double g = graph.timedBlock(), l = literal.timedBlock();
+        graphSeconds += g;
+        literalSeconds += l;
+        if (graphBlocks.size() < graphBlocks.capacity()) {
+            graphBlocks.push_back(g);
+            literalBlocks.push_back(l);
+        }
     }
     report(state, graphSeconds, graph.limiting);
     const double samples = static_cast<double>(state.iterations()) * kBlock;
     state.counters["literal_realtime_factor"] = (samples / kRate) / literalSeconds;
     state.counters["speedup"] = literalSeconds / graphSeconds;
+    state.counters["median_speedup"] = median(literalBlocks) / median(graphBlocks);
 }
 
 // The kernel create picks (x86-64-v3 where the processor has it), and the baseline x86-64 one.

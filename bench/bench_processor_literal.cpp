@@ -4,8 +4,10 @@
 // BM_ProcessorBlock: eight sources on and all 23 effect parameters modulated.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include <juce_events/juce_events.h>
 
@@ -102,6 +104,15 @@ private:
     int next = 0;
 };
 
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// "median_speedup" compares the median block times, which a busy machine disturbs least.
 void BM_ProcessorSideBySide(benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -109,15 +120,25 @@ void BM_ProcessorSideBySide(benchmark::State& state)
     auto graph = std::make_unique<BusyProcessor>(false);
     auto literal = std::make_unique<BusyProcessor>(true);
     double graphSeconds = 0.0, literalSeconds = 0.0;
+    std::vector<double> graphBlocks, literalBlocks;
+    graphBlocks.reserve(1 << 16);
+    literalBlocks.reserve(1 << 16);
     for (auto _ : state)
     {
-        graphSeconds += graph->timedBlock();
-        literalSeconds += literal->timedBlock();
+        const double g = graph->timedBlock(), l = literal->timedBlock();
+        graphSeconds += g;
+        literalSeconds += l;
+        if (graphBlocks.size() < graphBlocks.capacity())
+        {
+            graphBlocks.push_back(g);
+            literalBlocks.push_back(l);
+        }
     }
     const double seconds = static_cast<double>(state.iterations()) * kBlock / kRate;
     state.counters["realtime_factor"] = seconds / graphSeconds;
     state.counters["literal_realtime_factor"] = seconds / literalSeconds;
     state.counters["speedup"] = literalSeconds / graphSeconds;
+    state.counters["median_speedup"] = median(literalBlocks) / median(graphBlocks);
 }
 BENCHMARK(BM_ProcessorSideBySide)->Unit(benchmark::kMicrosecond)->MinTime(4.0);
 } // namespace
