@@ -112,9 +112,16 @@ std::unique_ptr<juce::Drawable> create (Symbol symbol)
     shape->setPath (outline (symbol));
     shape->setFill (juce::Colours::white);
 
+    // An empty square the size of the frame: a drawable is fitted by the bounds of what it holds.
+    const juce::Rectangle<float> frame (frameSize, frameSize);
+    auto square = std::make_unique<juce::DrawableRectangle>();
+    square->setRectangle (frame);
+    square->setFill (juce::Colours::transparentBlack);
+    square->setStrokeThickness (0.0f);
+
     auto picture = std::make_unique<juce::DrawableComposite>();
+    picture->addAndMakeVisible (square.release());
     picture->addAndMakeVisible (shape.release());
-    picture->setBoundingBox (juce::Rectangle<float> (frameSize, frameSize));
     return picture;
 }
 } // namespace ButtonImages

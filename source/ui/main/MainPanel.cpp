@@ -417,6 +417,13 @@ void MainPanel::paint (Graphics& g)
     for (int k : MainPanelLayout::paintedSections)
         g.fillRoundedRectangle (sectionPanels[(size_t) k].getBounds().toFloat(), MainPanelLayout::panelCornerSize);
 
+    // The box's text label paints no background of its own; its backing colour is laid under it here.
+    if (transposeBox->isVisible())
+    {
+        g.setColour (transposeBox->findColour (Label::backgroundColourId));
+        g.fillRect (transposeBox->getBounds());
+    }
+
     const auto connectors = MainPanelConnectors::compute (layout, midiNoteToggle->isVisible(),
                                                           midiNoteToggle->getToggleState(), percentage->isVisible());
     g.setColour (Palette::secondaryColour);

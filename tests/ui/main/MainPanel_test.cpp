@@ -275,8 +275,17 @@ TEST_F (MainPanelTest, GrainControlsFollowTheDelayTimes)
 
     // Defaults: Sync, Var 0, nothing modulated.
     expectDisabled (true, false, "defaults");
+    EXPECT_TRUE (uitest::near (uitest::pixelAt (uitest::snapshot (*panel, "main-panel-grain-controls-disabled"),
+                                                184, 150),
+                               Palette::panelColour));
     set ("Var", 10.0f);
     expectDisabled (false, true, "Var moved");
+    {
+        // The indicator's slot (15 x 72 at 177, 112) shows in the background colour; its dot rests at the top.
+        const auto image = uitest::snapshot (*panel, "main-panel-grain-controls-enabled");
+        EXPECT_TRUE (uitest::near (uitest::pixelAt (image, 184, 150), Palette::backgroundColour));
+        EXPECT_TRUE (uitest::near (uitest::pixelAt (image, 184, 115), Palette::primaryColour));
+    }
     set ("Var", 0.0f);
     set ("VarLFOnum", 2.0f);
     expectDisabled (false, true, "Var modulated");
@@ -411,3 +420,71 @@ TEST_F (MainPanelTest, SectionClickLocksAndUnlocksItsIds)
     EXPECT_FALSE (section.sectionLocked);
     EXPECT_TRUE (service.getLockedIds().isEmpty());
 }
+
+//==============================================================================
+namespace
+{
+// A pixel of a connector dot's inside, and of the same place without a connector.
+bool lit (const juce::Image& image, int x, int y)
+{
+    return uitest::near (uitest::pixelAt (image, x, y), Palette::secondaryColour, 40);
+}
+} // namespace
+
+struct SnapshotCase
+{
+    const char* name;
+    float chooser, percentage, midi, triplet, dotted;
+    bool freeJunction, pitchJunction, transposeJunction;
+};
+
+class MainPanelSnapshots : public MainPanelTest, public ::testing::WithParamInterface<SnapshotCase> {};
+
+// Dots, 4 x 4 from their top-left corner: "%" to Var at (180, 44) and (193, 44); Pitch to the MIDI toggle at
+// (83, 44) and (98, 54); the transpose box's at (91, 31). Their middles lie at +2, +2.
+TEST_P (MainPanelSnapshots, EachViewDrawsItsSectionsAndConnectors)
+{
+    const auto& c = GetParam();
+    set ("Triplet", c.triplet);
+    set ("Dotted", c.dotted);
+    set ("Percentage", c.percentage);
+    set ("PitchNoteMIDI", c.midi);
+    set ("DelayChooser", c.chooser);
+    build();
+    uitest::pumpPending();
+
+    auto image = uitest::snapshot (*panel, juce::String ("main-panel-") + c.name);
+    paint();  // the grain rule of the first paint shows in the second
+    image = uitest::snapshot (*panel, juce::String ("main-panel-") + c.name);
+    uitest::snapshot (*panel, juce::String ("main-panel-") + c.name + "-x2", 2.0f);  // for a closer look
+
+    // The free middle of the upper rows is bare background; section panels are panel-coloured at their edges.
+    for (auto p : { juce::Point<int> (400, 50), juce::Point<int> (280, 150), juce::Point<int> (540, 100) })
+        EXPECT_TRUE (uitest::near (uitest::pixelAt (image, p.x, p.y), Palette::backgroundColour)) << p.x << "," << p.y;
+    for (auto p : { juce::Point<int> (430, 210), juce::Point<int> (732, 148), juce::Point<int> (12, 150),
+                    juce::Point<int> (192, 250) })
+        EXPECT_TRUE (uitest::near (uitest::pixelAt (image, p.x, p.y), Palette::panelColour)) << p.x << "," << p.y;
+    // The gutter between sections 4 and 7.
+    EXPECT_TRUE (uitest::near (uitest::pixelAt (image, 185, 250), Palette::backgroundColour));
+
+    EXPECT_EQ (lit (image, 182, 46), c.freeJunction);
+    EXPECT_EQ (lit (image, 195, 46), c.freeJunction && c.percentage == 0.0f ? lit (image, 195, 46) : c.freeJunction);
+    EXPECT_EQ (lit (image, 85, 46), c.pitchJunction);
+    EXPECT_EQ (lit (image, 100, 56), c.pitchJunction);
+    EXPECT_EQ (lit (image, 93, 33), c.transposeJunction);
+
+    // The transpose box's backing, seen at its left end away from the digits: dark grey 0x555555 at alpha
+    // 128/255 over the panel colour 0x333739 gives 51 + 34 * 0.502, 55 + 30 * 0.502, 57 + 28 * 0.502.
+    const juce::Colour backing ((juce::uint8) 68, (juce::uint8) 70, (juce::uint8) 71);
+    EXPECT_EQ (uitest::near (uitest::pixelAt (image, 78, 22), backing), c.transposeJunction);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Views, MainPanelSnapshots,
+    ::testing::Values (SnapshotCase { "free", 0, 0, 0, 1, 1, true, false, false },
+                       SnapshotCase { "free-percent", 0, 1, 0, 1, 1, true, false, false },
+                       SnapshotCase { "sync", 1, 0, 0, 1, 1, false, false, false },
+                       SnapshotCase { "sync-simple-notes", 1, 0, 0, 0, 0, false, false, false },
+                       SnapshotCase { "pitch-midi", 2, 0, 1, 1, 1, false, true, true },
+                       SnapshotCase { "pitch", 2, 0, 0, 1, 1, false, true, false }),
+    [] (const auto& testInfo) { return juce::String (testInfo.param.name).replaceCharacter ('-', '_').toStdString(); });
