@@ -200,6 +200,18 @@ TEST_F (MainPanelTest, PercentageSwapsDel2AndVarOnlyInFreeMode)
     EXPECT_FALSE (shows ("Del1"));
 }
 
+// A click on the strip selects through the chooser: the parameter and the view follow.
+TEST_F (MainPanelTest, StripClickChangesTheDelayMode)
+{
+    build();
+    ASSERT_EQ (panel->delayModeStrip->getNumButtons(), 3);
+    panel->delayModeStrip->getButton (2)->triggerClick();
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return plain ("DelayChooser") == 2.0f; }));
+    EXPECT_TRUE (shows ("Pitch"));
+    EXPECT_FALSE (shows ("Delay"));
+    EXPECT_TRUE (panel->delayModeStrip->getButton (2)->getToggleState());
+}
+
 TEST_F (MainPanelTest, MidiToggleShowsTheTransposeBoxAtOnce)
 {
     build();
