@@ -267,6 +267,13 @@ TEST_F (MainPanelTest, TempoChangeMovesTheDelayOntoTheNewGrid)
     EXPECT_EQ (panel->delay->knob->getTextFromValue (panel->delay->knob->getValue()), "1/64D");
     EXPECT_NEAR (plain ("Delay"), 2.86f, 1e-6f);
     EXPECT_NEAR (panel->delay->numberBox->getValue(), panel->delay->knob->getValue(), 1e-9);
+
+    // Hovered, the knob's value box shows the same note value.
+    panel->delay->mouseEnter (uitest::mouseEvent (*panel->delay, { 35, 40 }));
+    auto& box = *panel->delay->numberBox;
+    EXPECT_TRUE (box.isVisible());
+    EXPECT_EQ (box.getTextFromValue (box.getValue()), "1/64D");
+    uitest::snapshot (*panel, "main-panel-tempo-dotted-hovered", 2.0f);
 }
 
 //==============================================================================
