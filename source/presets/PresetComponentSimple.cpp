@@ -42,6 +42,34 @@ bool isInside (const juce::File& file, const juce::File& folder)
 }
 
 juce::String quoted (const juce::String& s) { return "\"" + s + "\""; }
+
+// The embedded face comes in its regular style only: bold is drawn by thickening its outlines and italic by
+// slanting them, so the two lines keep their look with the editor's face.
+void drawStyledText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<int> area,
+                     juce::Justification justification, bool bold, bool italic)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText (font, text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+                          (float) area.getHeight(), justification, 1);
+    juce::Path outline;
+    glyphs.createPath (outline);
+    if (outline.isEmpty())
+        return;
+
+    if (italic)
+    {
+        // Slanted about the baseline, then moved back left so that the text stays centred in its box.
+        const float baseline = glyphs.getGlyph (0).getBaselineY();
+        constexpr float slant = 0.2f;
+        outline.applyTransform (juce::AffineTransform::translation (0.0f, -baseline)
+                                    .sheared (-slant, 0.0f)
+                                    .translated (-slant * font.getAscent() * 0.5f, baseline));
+    }
+
+    g.fillPath (outline);
+    if (bold)
+        g.strokePath (outline, juce::PathStrokeType (font.getHeight() * 0.045f));
+}
 } // namespace
 
 //==============================================================================
@@ -419,10 +447,10 @@ void PresetComponentSimple::TextButtonMultiLines::paintButton (juce::Graphics& g
     if (textWidth <= 0)
         return;
 
-    g.drawFittedText (getButtonText(), leftIndent, yIndent + 2, textWidth, bh - 2 * yIndent,
-                      secondLine.isEmpty() ? juce::Justification::centred : juce::Justification::centredTop, 1);
+    drawStyledText (g, getButtonText(), bold, { leftIndent, yIndent + 2, textWidth, bh - 2 * yIndent },
+                    secondLine.isEmpty() ? juce::Justification::centred : juce::Justification::centredTop, true, false);
 
-    g.setFont (juce::Font (juce::jmin ((float) bh * 0.3f, 16.0f), juce::Font::italic));
-    g.drawFittedText (secondLine, leftIndent, yIndent - 2, textWidth, bh - 2 * yIndent,
-                      juce::Justification::centredBottom, 1);
+    const juce::Font italic (juce::jmin ((float) bh * 0.3f, 16.0f), juce::Font::italic);
+    drawStyledText (g, secondLine, italic, { leftIndent, yIndent - 2, textWidth, bh - 2 * yIndent },
+                    juce::Justification::centredBottom, false, true);
 }

@@ -25,12 +25,12 @@ void addStroke (juce::Path& target, const juce::Path& line, float thickness)
 juce::Path chevron (bool pointsLeft)
 {
     juce::Path line;
-    const float tip = pointsLeft ? 7.0f : 17.0f, back = pointsLeft ? 16.0f : 8.0f;
-    line.startNewSubPath (back, 3.5f);
+    const float tip = pointsLeft ? 9.0f : 15.0f, back = pointsLeft ? 15.0f : 9.0f;
+    line.startNewSubPath (back, 6.0f);
     line.lineTo (tip, 12.0f);
-    line.lineTo (back, 20.5f);
+    line.lineTo (back, 18.0f);
     juce::Path p;
-    addStroke (p, line, 3.2f);
+    addStroke (p, line, 2.4f);
     return p;
 }
 
@@ -147,9 +147,19 @@ juce::Colour folderColour (bool inUserTree)
 
 std::unique_ptr<juce::Drawable> toDrawable (const Icon& icon, juce::Colour colour)
 {
-    auto drawable = std::make_unique<juce::DrawablePath>();
-    drawable->setPath (icon.path);
-    drawable->setFill (colour);
+    auto shape = std::make_unique<juce::DrawablePath>();
+    shape->setPath (icon.path);
+    shape->setFill (colour);
+    if (icon.viewBox.isEmpty())
+        return shape;
+
+    // An invisible frame of the view box, so that the icon is placed by its grid, not by its ink.
+    auto frame = std::make_unique<juce::DrawableRectangle>();
+    frame->setRectangle (juce::Parallelogram<float> (icon.viewBox));
+    frame->setFill (juce::Colours::transparentBlack);
+    auto drawable = std::make_unique<juce::DrawableComposite>();
+    drawable->addAndMakeVisible (frame.release());
+    drawable->addAndMakeVisible (shape.release());
     return drawable;
 }
 } // namespace PresetIcons

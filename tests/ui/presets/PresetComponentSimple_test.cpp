@@ -130,6 +130,10 @@ protected:
     static juce::String iconKind (const juce::Drawable* d)
     {
         const auto* path = dynamic_cast<const juce::DrawablePath*> (d);
+        if (path == nullptr && d != nullptr)
+            for (auto* c : d->getChildren())
+                if (auto* p = dynamic_cast<const juce::DrawablePath*> (c))
+                    path = p;
         if (path == nullptr)
             return d == nullptr ? "" : "?";
         const auto colour = path->getFill().colour;
@@ -532,4 +536,134 @@ TEST_F (PresetBarTest, LongMenuTextsAreCut)
         if (it.getItem().text.startsWith ("xxx"))
             text = it.getItem().text;
     EXPECT_EQ (text, juce::String::repeatedString ("x", PresetComponentSimple::maxMenuTextLength - 3) + "...");
+}
+
+// Folder names are outside input. The opener is a stand-in found first in PATH that writes its arguments,
+// one per line; anything a shell ran from the name would land in the working folder.
+TEST_F (PresetBarTest, HostileFolderNameIsRevealedWithoutAShell)
+{
+    const juce::String folderName = "x $(touch dollar) `touch backquote` \"; touch quote; \" ' && touch amp";
+    const auto preset = writePreset (folderName + "/Pad.brv");
+    const auto bin = base.getChildFile ("bin"), work = base.getChildFile ("work"), record = base.getChildFile ("argv");
+    ASSERT_TRUE (bin.createDirectory());
+    ASSERT_TRUE (work.createDirectory());
+    const auto stub = bin.getChildFile ("xdg-open");
+    ASSERT_TRUE (stub.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record.getFullPathName() + ".part'\nmv '"
+                                       + record.getFullPathName() + ".part' '" + record.getFullPathName() + "'\n",
+                                       false, false, "\n"));
+    ASSERT_TRUE (stub.setExecutePermission (true));
+    maintest::ScopedEnvironment path ("PATH", bin.getFullPathName() + ":/usr/bin:/bin");
+    const auto previousDirectory = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (work.setAsCurrentWorkingDirectory());
+
+    makeBar (false);
+    service->initLoadPreset (preset);
+    choose ("Reveal Folder");
+    const bool ran = uitest::pumpUntil ([&record] { return record.existsAsFile(); }, 5000);
+    previousDirectory.setAsCurrentWorkingDirectory();
+
+    ASSERT_TRUE (ran);
+    EXPECT_EQ (record.loadFileAsString(), preset.getParentDirectory().getFullPathName() + "\n");
+    EXPECT_EQ (work.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+}
+
+//==============================================================================
+namespace
+{
+const juce::Colour white (0xFFFFFFFF);
+
+// The arrow buttons' ground: the look-and-feel's faint accent over the panel.
+juce::Colour buttonGround() { return Palette::panelColour.overlaidWith (Palette::primaryColour.withMultipliedAlpha (0.25f)); }
+} // namespace
+
+TEST_F (PresetBarTest, SnapshotShowsTheNameOverItsFolder)
+{
+    service = nullptr;
+    writePreset ("User/Pad*1.brv");
+    makeBar();
+    service->initLoadPreset (user.getChildFile ("Pad*1.brv"));
+    bar->timerCallback();
+    uitest::Backdrop backdrop (*bar);
+    const auto image = uitest::snapshot (backdrop, "preset-bar-pad", 2.0f);
+
+    // 348 x 50: arrows 49 x 49 at x 0 and x 298, the name button between them, 250 wide.
+    for (int x0 : { 0, 298 })
+    {
+        EXPECT_TRUE (uitest::near (uitest::pixelAt (image, x0 + 24, 6, 2.0f), buttonGround(), 3)) << x0;
+        EXPECT_TRUE (uitest::near (uitest::pixelAt (image, x0 + 1, 1, 2.0f), Palette::panelColour, 3)) << x0;
+        EXPECT_GT (uitest::countNear (image, { x0 + 12, 12, 25, 25 }, white, 40, 2.0f), 40) << x0;
+    }
+    // The name button's rounded ground, left of its text and below its second line.
+    EXPECT_TRUE (uitest::near (uitest::pixelAt (image, 60, 24, 2.0f), buttonGround(), 3));
+    EXPECT_TRUE (uitest::near (uitest::pixelAt (image, 173, 44, 2.0f), buttonGround(), 3));
+    EXPECT_TRUE (uitest::near (uitest::pixelAt (image, 50, 1, 2.0f), Palette::panelColour, 3));
+    // Both lines are written: ink in the upper and in the lower half of the middle.
+    EXPECT_GT (uitest::countNear (image, { 130, 5, 90, 20 }, white, 60, 2.0f), 20);
+    EXPECT_GT (uitest::countNear (image, { 130, 30, 90, 15 }, white, 60, 2.0f), 10);
+}
+
+// Names are outside input: characters the embedded face lacks and a 300-character name stay inside the
+// name button and leave the arrows as they were.
+TEST_F (PresetBarTest, SnapshotsOfUnusualNamesStayInsideTheNameButton)
+{
+    makeBar();
+    uitest::Backdrop backdrop (*bar);
+    const auto plain = uitest::snapshot (backdrop, "preset-bar-none", 2.0f);
+
+    const std::pair<const char*, juce::String> cases[] = {
+        { "preset-bar-foreign", juce::String::fromUTF8 ("\xce\xa9\xce\xbc\xce\xad\xce\xb3\xce\xb1 \xe6\x97\xa5\xe6\x9c\xac \xe2\x9c\x93 \xf0\x9f\x8e\xb9 Pad") },
+        { "preset-bar-long", juce::String::repeatedString ("Long name ", 30) },
+    };
+    for (const auto& [snapshotName, name] : cases)
+    {
+        service->setCurrentPresetPath (user.getChildFile (name + ".brv").getFullPathName());
+        bar->timerCallback();
+        EXPECT_EQ (nameButton().getButtonText(), name);
+        const auto image = uitest::snapshot (backdrop, snapshotName, 2.0f);
+        for (int y = 0; y < 50; ++y)
+            for (int x : { 0, 10, 20, 30, 40, 48, 298, 310, 320, 330, 340, 347 })
+                ASSERT_EQ (uitest::pixelAt (image, x, y, 2.0f), uitest::pixelAt (plain, x, y, 2.0f)) << snapshotName << " " << x << "," << y;
+        EXPECT_GT (uitest::countNear (image, { 60, 5, 230, 20 }, white, 60, 2.0f), 20) << snapshotName;
+    }
+}
+
+// The menu's rows as the look-and-feel draws them at the bar's item height (the hidden box's height).
+TEST_F (PresetBarTest, SnapshotOfTheMenuRowsShowsTheIcons)
+{
+    writePreset ("User/Pad.brv");
+    writePreset ("Factory/Bass.brv");
+    makeBar();
+    service->initLoadPreset (user.getChildFile ("Pad.brv"));
+    bar->loadPresetList();
+
+    std::vector<std::pair<const juce::PopupMenu::Item*, int>> rows;
+    const int rowHeight = child<juce::ComboBox>()->getHeight(), width = 240;
+    int y = 0;
+    for (juce::PopupMenu::MenuItemIterator it (menu(), true); it.next();)
+    {
+        rows.emplace_back (&it.getItem(), y);
+        y += it.getItem().isSeparator ? 10 : rowHeight;
+    }
+    auto& lf = lookAndFeel.lookAndFeel;
+    uitest::Canvas sheet (width, y, [&] (juce::Graphics& g)
+    {
+        lf.drawPopupMenuBackground (g, width, y);
+        for (const auto& [item, top] : rows)
+            lf.drawPopupMenuItem (g, { 0, top, width, item->isSeparator ? 10 : rowHeight }, item->isSeparator, true,
+                                  item->text == "Overwrite", false, item->subMenu != nullptr, item->text, {},
+                                  item->image.get(), nullptr);
+    });
+    const auto image = uitest::snapshot (sheet, "preset-menu-rows", 2.0f);
+
+    // Icons sit in the left column: the folder of the current preset in the accent, the other in the text colour.
+    const auto iconColumn = [rowHeight] (int top) { return juce::Rectangle<int> (13, top + 13, 36, rowHeight - 26); };
+    for (const auto& [item, top] : rows)
+    {
+        // The highlighted row's pale icon is not told apart from its ground by a colour count.
+        if (item->isSeparator || item->image == nullptr || item->text == "Overwrite")
+            continue;
+        const bool accent = item->text == "User" || item->text == "Pad";
+        const auto ink = accent ? Palette::primaryColour : Palette::secondaryColour;
+        EXPECT_GT (uitest::countNear (image, iconColumn (top), ink, 40, 2.0f), 30) << item->text;
+    }
 }
