@@ -43,13 +43,54 @@ bool isInside (const juce::File& file, const juce::File& folder)
 
 juce::String quoted (const juce::String& s) { return "\"" + s + "\""; }
 
+// How many characters of text the face draws as its missing-glyph box.
+int countMissing (juce::Typeface& face, const juce::String& text)
+{
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    face.getGlyphPositions (juce::String::charToString ((juce::juce_wchar) 0x10FFFD), glyphs, offsets);
+    juce::Path missingGlyph, outline;
+    if (glyphs.isEmpty() || ! face.getOutlineForGlyph (glyphs[0], missingGlyph) || missingGlyph.isEmpty())
+        return 0;
+
+    int missing = 0;
+    for (auto c : text)
+    {
+        glyphs.clearQuick();
+        offsets.clearQuick();
+        face.getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
+        for (auto glyph : glyphs)
+            if (face.getOutlineForGlyph (glyph, outline) && outline == missingGlyph)
+                ++missing;
+    }
+    return missing;
+}
+
+// Preset names come from file names in any script. The embedded face covers Latin, Greek and Cyrillic; a
+// name it cannot draw goes to the system's sans-serif face when that draws more of it.
+juce::Font fontFor (const juce::Font& font, const juce::String& text)
+{
+    auto own = font.getTypefacePtr();
+    if (own == nullptr)
+        return font;
+    const int missing = countMissing (*own, text);
+    if (missing == 0)
+        return font;
+
+    auto system = juce::Font::getDefaultTypefaceForFont (juce::Font (juce::Font::getDefaultSansSerifFontName(),
+                                                                     font.getHeight(), juce::Font::plain));
+    if (system == nullptr || system == own || countMissing (*system, text) >= missing)
+        return font;
+    return juce::Font (system).withHeight (font.getHeight());
+}
+
 // The embedded face comes in its regular style only: bold is drawn by thickening its outlines and italic by
 // slanting them, so the two lines keep their look with the editor's face.
 void drawStyledText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Rectangle<int> area,
                      juce::Justification justification, bool bold, bool italic)
 {
     juce::GlyphArrangement glyphs;
-    glyphs.addFittedText (font, text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+    glyphs.addFittedText (fontFor (font, text), text, (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
                           (float) area.getHeight(), justification, 1);
     juce::Path outline;
     glyphs.createPath (outline);

@@ -667,3 +667,37 @@ TEST_F (PresetBarTest, SnapshotOfTheMenuRowsShowsTheIcons)
         EXPECT_GT (uitest::countNear (image, iconColumn (top), ink, 40, 2.0f), 30) << item->text;
     }
 }
+
+// A click on the name rebuilds the menu and opens it under the name button.
+TEST_F (PresetBarTest, ClickingTheNameOpensTheMenu)
+{
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    writePreset ("User/Pad.brv");
+    makeBar();
+    uitest::Backdrop window (*bar);
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setTopLeftPosition (100, 100);
+    window.setVisible (true);
+    writePreset ("User/Keys.brv");  // after the last build: the click must list it
+
+    nameButton().triggerClick();
+    auto popup = [&]() -> juce::Component*
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* c = juce::Desktop::getInstance().getComponent (i); c != &window && c->isShowing())
+                return c;
+        return nullptr;
+    };
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return popup() != nullptr; }, 3000));
+    auto* menuWindow = popup();
+    EXPECT_GE (menuWindow->getScreenBounds().getY(), nameButton().getScreenBounds().getY());
+    EXPECT_GE (menuWindow->getWidth(), nameButton().getWidth());
+    uitest::snapshot (*menuWindow, "preset-menu-open");
+    EXPECT_EQ (describe (menu(), false), "Add New Reveal Folder Initialize - User[user-]{Keys Pad}");
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (uitest::pumpUntil ([&] { return popup() == nullptr; }, 3000));
+    window.removeFromDesktop();
+}
