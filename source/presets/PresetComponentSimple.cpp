@@ -388,12 +388,18 @@ void PresetComponentSimple::saveAsChosen (const juce::File& chosen)
         return;
     }
 
-    dialogs->askYesNo (quoted (target.getFileName()) + "\nalready exists. Do you want to replace it?",
-                       "Click Yes to replace the preset file.\nPlease note that if you click Yes you cannot undo the operation.",
-                       [safe = juce::Component::SafePointer<PresetComponentSimple> (this), target] (bool yes)
+    askToReplace (target, "replace", &PresetComponentSimple::writeNewPreset);
+}
+
+void PresetComponentSimple::askToReplace (const juce::File& file, const juce::String& verb,
+                                          void (PresetComponentSimple::*onYes) (const juce::File&))
+{
+    dialogs->askYesNo (quoted (file.getFileName()) + "\nalready exists. Do you want to " + verb + " it?",
+                       "Click Yes to " + verb + " the preset file.\nPlease note that if you click Yes you cannot undo the operation.",
+                       [safe = juce::Component::SafePointer<PresetComponentSimple> (this), file, onYes] (bool yes)
                        {
                            if (auto* bar = safe.getComponent(); bar != nullptr && yes)
-                               bar->writeNewPreset (target);
+                               (bar->*onYes) (file);
                        });
 }
 
@@ -428,13 +434,7 @@ void PresetComponentSimple::overwrite()
     if (! file.existsAsFile())
         return;
 
-    dialogs->askYesNo (quoted (file.getFileName()) + "\nalready exists. Do you want to overwrite it?",
-                       "Click Yes to overwrite the preset file.\nPlease note that if you click Yes you cannot undo the operation.",
-                       [safe = juce::Component::SafePointer<PresetComponentSimple> (this), file] (bool yes)
-                       {
-                           if (auto* bar = safe.getComponent(); bar != nullptr && yes)
-                               bar->overwriteAnswered (file);
-                       });
+    askToReplace (file, "overwrite", &PresetComponentSimple::overwriteAnswered);
 }
 
 void PresetComponentSimple::overwriteAnswered (const juce::File& file)

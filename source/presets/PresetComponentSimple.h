@@ -66,6 +66,8 @@ private:
     void writeNewPreset (const juce::File& target);
     void overwrite();
     void overwriteAnswered (const juce::File& file);
+    void askToReplace (const juce::File& file, const juce::String& verb,
+                       void (PresetComponentSimple::*onYes) (const juce::File&));
     void revealFolder();
     void initialize();
 

@@ -1,5 +1,6 @@
 #include "presets/PresetIcons.h"
 
+#include "ui/controls/Icons.h"
 #include "ui/controls/Palette.h"
 
 namespace
@@ -13,22 +14,28 @@ Icon filled (juce::Path p)
     return icon;
 }
 
-// The outline of a stroke, so that every icon is a plain filled shape.
-void addStroke (juce::Path& target, const juce::Path& line, float thickness)
+using Icons::addStroke;
+
+// An open line through the points.
+juce::Path polyline (std::initializer_list<juce::Point<float>> points)
 {
-    juce::Path outline;
-    juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-        .createStrokedPath (outline, line);
-    target.addPath (outline);
+    juce::Path p;
+    bool first = true;
+    for (const auto& point : points)
+    {
+        if (first)
+            p.startNewSubPath (point);
+        else
+            p.lineTo (point);
+        first = false;
+    }
+    return p;
 }
 
 juce::Path chevron (bool pointsLeft)
 {
-    juce::Path line;
     const float tip = pointsLeft ? 9.0f : 15.0f, back = pointsLeft ? 15.0f : 9.0f;
-    line.startNewSubPath (back, 6.0f);
-    line.lineTo (tip, 12.0f);
-    line.lineTo (back, 18.0f);
+    const auto line = polyline ({ { back, 6.0f }, { tip, 12.0f }, { back, 18.0f } });
     juce::Path p;
     addStroke (p, line, 2.4f);
     return p;
@@ -37,15 +44,8 @@ juce::Path chevron (bool pointsLeft)
 // A sheet with a folded corner, as an outline.
 juce::Path sheet()
 {
-    juce::Path edge;
-    edge.startNewSubPath (14.0f, 2.5f);
-    edge.lineTo (5.0f, 2.5f);
-    edge.lineTo (5.0f, 21.5f);
-    edge.lineTo (19.0f, 21.5f);
-    edge.lineTo (19.0f, 7.5f);
-    edge.lineTo (14.0f, 2.5f);
-    edge.lineTo (14.0f, 7.5f);
-    edge.lineTo (19.0f, 7.5f);
+    const auto edge = polyline ({ { 14.0f, 2.5f }, { 5.0f, 2.5f }, { 5.0f, 21.5f }, { 19.0f, 21.5f }, { 19.0f, 7.5f },
+                                  { 14.0f, 2.5f }, { 14.0f, 7.5f }, { 19.0f, 7.5f } });
     juce::Path p;
     addStroke (p, edge, 1.8f);
     return p;
@@ -53,22 +53,11 @@ juce::Path sheet()
 
 juce::Path folderShape (bool open)
 {
-    juce::Path p;
-    p.startNewSubPath (2.0f, 5.0f);
-    p.lineTo (9.0f, 5.0f);
-    p.lineTo (11.0f, 7.5f);
-    p.lineTo (22.0f, 7.5f);
-    p.lineTo (22.0f, 20.0f);
-    if (open)
-    {
-        // The front flap tilted down towards the viewer.
-        p.lineTo (4.5f, 20.0f);
-        p.lineTo (2.0f, 11.0f);
-    }
-    else
-    {
-        p.lineTo (2.0f, 20.0f);
-    }
+    // Open: the front flap tilted down towards the viewer.
+    auto p = open ? polyline ({ { 2.0f, 5.0f }, { 9.0f, 5.0f }, { 11.0f, 7.5f }, { 22.0f, 7.5f }, { 22.0f, 20.0f },
+                                { 4.5f, 20.0f }, { 2.0f, 11.0f } })
+                  : polyline ({ { 2.0f, 5.0f }, { 9.0f, 5.0f }, { 11.0f, 7.5f }, { 22.0f, 7.5f }, { 22.0f, 20.0f },
+                                { 2.0f, 20.0f } });
     p.closeSubPath();
     return p;
 }
@@ -90,12 +79,8 @@ Icon addNew()
 Icon overwrite()
 {
     auto p = sheet();
-    juce::Path arrow;
-    arrow.startNewSubPath (12.0f, 9.0f);
-    arrow.lineTo (12.0f, 17.5f);
-    arrow.startNewSubPath (8.8f, 14.5f);
-    arrow.lineTo (12.0f, 17.5f);
-    arrow.lineTo (15.2f, 14.5f);
+    auto arrow = polyline ({ { 12.0f, 9.0f }, { 12.0f, 17.5f } });
+    arrow.addPath (polyline ({ { 8.8f, 14.5f }, { 12.0f, 17.5f }, { 15.2f, 14.5f } }));
     addStroke (p, arrow, 1.8f);
     return filled (p);
 }
@@ -105,10 +90,7 @@ Icon revealFolder()
     juce::Path p;
     addStroke (p, folderShape (true), 1.8f);
     // The open flap's top edge.
-    juce::Path flap;
-    flap.startNewSubPath (2.0f, 11.0f);
-    flap.lineTo (19.5f, 11.0f);
-    flap.lineTo (22.0f, 20.0f);
+    const auto flap = polyline ({ { 2.0f, 11.0f }, { 19.5f, 11.0f }, { 22.0f, 20.0f } });
     addStroke (p, flap, 1.8f);
     return filled (p);
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -191,6 +192,24 @@ protected:
     {
         setPlainInRange (holder.apvts, "InputGain", gain);
         holder.apvts.copyState();  // writes the parameter into the tree, on the undo manager
+    }
+
+    // The bar on User/Pad.brv (InputGain 3 dB in the file), loaded, then changed to -12 dB with undo.
+    juce::File startFromUserPreset()
+    {
+        const auto pad = writePreset ("User/Pad.brv", 3.0f);
+        makeBar();
+        EXPECT_TRUE (service->loadPreset (pad));
+        bar->loadPresetList();
+        undoableChange (-12.0f);
+        return pad;
+    }
+
+    static double storedGain (const juce::File& preset)
+    {
+        const auto xml = juce::parseXML (preset);
+        const auto* param = xml != nullptr ? xml->getChildByAttribute ("id", "InputGain") : nullptr;
+        return param != nullptr ? param->getDoubleAttribute ("value") : std::nan ("");
     }
 
     uitest::EditorLookAndFeel lookAndFeel;
@@ -380,7 +399,7 @@ TEST_F (PresetBarTest, SavingOverAnExistingPresetAsksFirst)
         ASSERT_EQ (log->questions.size(), yes ? 2u : 1u);
         EXPECT_EQ (log->questions.back().title, "\"Pad.brv\"\nalready exists. Do you want to replace it?");
         log->questions.back().answer (yes);
-        EXPECT_NEAR (juce::parseXML (pad)->getChildByAttribute ("id", "InputGain")->getDoubleAttribute ("value"),
+        EXPECT_NEAR (storedGain (pad),
                      yes ? -9.0 : 3.0, 1e-4);
     }
 }
@@ -400,11 +419,7 @@ TEST_F (PresetBarTest, HostileLongNameReportsTheFailedWrite)
 
 TEST_F (PresetBarTest, OverwriteWritesTheCurrentPresetAndKeepsUndo)
 {
-    const auto pad = writePreset ("User/Pad.brv", 3.0f);
-    makeBar();
-    ASSERT_TRUE (service->loadPreset (pad));
-    bar->loadPresetList();
-    undoableChange (-12.0f);
+    const auto pad = startFromUserPreset();
 
     choose ("Overwrite");
     ASSERT_EQ (log->questions.size(), 1u);
@@ -413,9 +428,8 @@ TEST_F (PresetBarTest, OverwriteWritesTheCurrentPresetAndKeepsUndo)
                "Click Yes to overwrite the preset file.\nPlease note that if you click Yes you cannot undo the operation.");
     log->questions[0].answer (true);
 
-    const auto xml = juce::parseXML (pad);
-    EXPECT_NEAR (xml->getChildByAttribute ("id", "InputGain")->getDoubleAttribute ("value"), -12.0, 1e-4);
-    EXPECT_FALSE (xml->hasAttribute ("PRESET_VERSION_ID"));
+    EXPECT_NEAR (storedGain (pad), -12.0, 1e-4);
+    EXPECT_FALSE (juce::parseXML (pad)->hasAttribute ("PRESET_VERSION_ID"));
     EXPECT_TRUE (holder.undo.canUndo());
     EXPECT_EQ (service->getCurrentPresetPath(), pad.getFullPathName());
 }
@@ -432,11 +446,7 @@ TEST_F (PresetBarTest, OverwriteIsOfferedOnlyForAUserPreset)
 // The host may close the editor while the question is open.
 TEST_F (PresetBarTest, AnswersArrivingAfterTheBarIsGoneDoNothing)
 {
-    const auto pad = writePreset ("User/Pad.brv", 3.0f);
-    makeBar();
-    ASSERT_TRUE (service->loadPreset (pad));
-    bar->loadPresetList();
-    undoableChange (-12.0f);
+    const auto pad = startFromUserPreset();
     choose ("Overwrite");
     choose ("Add New");
     ASSERT_EQ (log->questions.size(), 1u);
@@ -446,7 +456,7 @@ TEST_F (PresetBarTest, AnswersArrivingAfterTheBarIsGoneDoNothing)
     log->questions[0].answer (true);
     log->saves[0].second (user.getChildFile ("Other"));
 
-    EXPECT_NEAR (juce::parseXML (pad)->getChildByAttribute ("id", "InputGain")->getDoubleAttribute ("value"), 3.0, 1e-4);
+    EXPECT_NEAR (storedGain (pad), 3.0, 1e-4);
     EXPECT_FALSE (user.getChildFile ("Other.brv").exists());
 }
 
@@ -463,7 +473,7 @@ TEST_F (PresetBarTest, OverwriteAnswerWritesOnlyTheFileItNamed)
     undoableChange (-12.0f);
     log->questions[0].answer (true);
     for (const auto& [file, value] : { std::pair { pad, 3.0 }, std::pair { keys, 4.0 } })
-        EXPECT_NEAR (juce::parseXML (file)->getChildByAttribute ("id", "InputGain")->getDoubleAttribute ("value"), value, 1e-4);
+        EXPECT_NEAR (storedGain (file), value, 1e-4);
 }
 
 TEST_F (PresetBarTest, InitializeRestoresDefaultsAndClearsLocksAndPath)
