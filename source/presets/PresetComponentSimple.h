@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -82,7 +83,7 @@ private:
     juce::ComboBox presetMenuBox;
     std::unique_ptr<PresetDialogs> dialogs;
     int nextItemId = 1;  // never reset: every item and folder of every menu build gets a new ID
-    bool refreshPending = true;
+    std::atomic<bool> refreshPending { true };  // a host may replace the tree on its own thread
     juce::String shownPresetPath;  // the path the name was last computed from
     juce::Component* parentForDialogs;
 

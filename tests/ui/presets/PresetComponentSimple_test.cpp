@@ -711,3 +711,53 @@ TEST_F (PresetBarTest, ClickingTheNameOpensTheMenu)
     EXPECT_TRUE (uitest::pumpUntil ([&] { return popup() == nullptr; }, 3000));
     window.removeFromDesktop();
 }
+
+namespace
+{
+template <typename T>
+T* findInside (juce::Component& parent, const std::function<bool (T&)>& accept = [] (T&) { return true; })
+{
+    for (auto* c : parent.getChildren())
+    {
+        if (auto* t = dynamic_cast<T*> (c); t != nullptr && accept (*t))
+            return t;
+        if (auto* found = findInside<T> (*c, accept))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+// On Linux the save dialog is the framework's own, inside the editor's window: the native ones start zenity
+// or kdialog, which change the host's working folder and environment. A typed name gets the extension.
+TEST_F (PresetBarTest, SaveDialogIsTheFrameworksOwnAndItsNameIsSaved)
+{
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    makeBar (false);
+    uitest::Backdrop window (*bar);
+    window.setSize (820, 620);
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+    const auto workingFolder = juce::File::getCurrentWorkingDirectory();
+
+    choose ("Add New");
+    juce::FileChooserDialogBox* dialog = nullptr;
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return (dialog = findInside<juce::FileChooserDialogBox> (window)) != nullptr; }, 3000));
+    EXPECT_TRUE (window.getLocalBounds().contains (dialog->getBounds()));
+    uitest::snapshot (window, "preset-save-dialog");
+
+    auto* browser = findInside<juce::FileBrowserComponent> (*dialog);
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getRoot(), user);
+    browser->setFileName ("Pad");
+    auto* save = findInside<juce::TextButton> (*dialog, [] (juce::TextButton& b) { return b.getButtonText() == "Save"; });
+    ASSERT_NE (save, nullptr);
+    save->triggerClick();
+
+    EXPECT_TRUE (uitest::pumpUntil ([&] { return user.getChildFile ("Pad.brv").existsAsFile(); }, 3000));
+    EXPECT_EQ (service->getCurrentPresetPath(), user.getChildFile ("Pad.brv").getFullPathName());
+    EXPECT_EQ (juce::File::getCurrentWorkingDirectory(), workingFolder);
+    window.removeFromDesktop();
+}
