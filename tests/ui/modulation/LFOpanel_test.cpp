@@ -3,6 +3,7 @@
 #include "modulation/VRX_LFO.h"
 #include "ui/controls/ComboBoxWrapperAnimated.h"
 #include "ui/main/LockSections.h"
+#include "ui/controls/Palette.h"
 #include "ui/modulation/SourceEditorPlaceholder.h"
 
 #include <thread>
@@ -295,4 +296,60 @@ TEST_F (ModulationPanel, ComponentNamesOfTheStripsControls)
     EXPECT_EQ (panel->lfoChooser->getName(), "LfoChoice");
     EXPECT_EQ (panel->lfoChooser->getParentComponent(), nullptr);
     EXPECT_EQ (strip.shapeSelector->getButton (1)->getTooltip(), "Chaos");
+}
+
+//==============================================================================
+// The panel as the main window shows it, with the source selector over it, once per source. Sources differ:
+// shape (n - 1) mod 3, even sources synced, odd ones on. Saved for review; the checks find the lit shape
+// and Free/Sync buttons of the shown strip and the title.
+TEST_F (ModulationPanel, SnapshotsWithEachSourceShown)
+{
+    open (false);
+    ComboBoxWrapperAnimated selector (*panel);
+    selector.marginX = 80.0f;
+    selector.marginY = 0.0f;
+    selector.setBounds (15, 0, 400, 40);
+    panel->addAndMakeVisible (selector);
+    uitest::Backdrop window (*panel, Palette::backgroundColour);
+
+    for (int n = 1; n <= 8; ++n)
+    {
+        const juce::String s (n);
+        setPlain ("shape_lfo-" + s, (float) ((n - 1) % 3));
+        setPlain ("syncChoice_lfo-" + s, n % 2 == 0 ? 1.0f : 0.0f);
+        setPlain ("isOn_lfo-" + s, n % 2 == 1 ? 1.0f : 0.0f);
+        setPlain ("rate_lfo-" + s, (float) (10 + n));
+        source (n).phase = 0.125 * (n - 1);
+    }
+    uitest::pumpPending();
+
+    const auto strip = LFOpanel::layoutFor (800, 235).strip;
+    for (int n = 1; n <= 8; ++n)
+    {
+        choose (n);
+        uitest::pumpPending();
+        const int shape = (n - 1) % 3;
+        const bool synced = n % 2 == 0;
+        const auto image = uitest::snapshot (window, "LFOpanel_source_" + juce::String (n));
+
+        EXPECT_GT (uitest::countNear (image, { 5, 0, 50, 40 }, juce::Colours::white, 24), 20) << "title";
+        for (int k = 0; k < 3; ++k)
+        {
+            const auto b = panel->stripFor (n)->shapeSelector->getButton (k)->getBounds() + strip.getPosition();
+            EXPECT_EQ (uitest::countNear (image, b, Palette::primaryColour, 8) > 200, k == shape)
+                << "source " << n << " shape button " << k;
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            const auto b = panel->stripFor (n)->syncSelector->getButton (k)->getBounds()
+                           + panel->stripFor (n)->syncSelector->getPosition() + strip.getPosition();
+            EXPECT_EQ (uitest::countNear (image, b, Palette::primaryColour, 8) > 200, k == (synced ? 1 : 0))
+                << "source " << n << " sync button " << k;
+        }
+        auto* editor = dynamic_cast<SourceEditorPlaceholder*> (panel->visibleEditor());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->title, (juce::StringArray { "Draw", "Chaos", "Step" })[shape]);
+        EXPECT_EQ (editor->sourceNumber, n);
+    }
+    panel->removeChildComponent (&selector);
 }
