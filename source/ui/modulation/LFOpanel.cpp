@@ -115,21 +115,25 @@ void LFOpanel::paint (Graphics& g)
 //==============================================================================
 void LFOpanel::hideEditors()
 {
-    drawContainer->setVisible (false);
-    stepSeqContainer->setVisible (false);
-    chaosContainer->setVisible (false);
+    for (auto* editor : { drawContainer.get(), stepSeqContainer.get(), chaosContainer.get() })
+        if (editor != nullptr)
+            editor->setVisible (false);
 }
 
-void LFOpanel::showOnly (SourceEditor& editor)
+void LFOpanel::showFor (SourceEditor* editor, int lfo)
 {
     hideEditors();
-    editor.setVisible (true);
+    // Until all three editors exist (during construction) the source takes its kind, nothing is shown.
+    if (drawContainer == nullptr || stepSeqContainer == nullptr || chaosContainer == nullptr || editor == nullptr)
+        return;
+    editor->setVisible (true);
+    editor->showSource (lfo);
 }
 
 SourceEditor* LFOpanel::visibleEditor() const
 {
     for (auto* editor : { drawContainer.get(), stepSeqContainer.get(), chaosContainer.get() })
-        if (editor->isVisible())
+        if (editor != nullptr && editor->isVisible())
             return editor;
     return nullptr;
 }
@@ -194,8 +198,7 @@ void LFOpanel::handleShapeChange (int shape, int lfo)
                 source->sourceKind = 0;
                 source->generateRandomNumbers();
             }
-            showOnly (*drawContainer);
-            drawContainer->showSource (lfo);
+            showFor (drawContainer.get(), lfo);
             break;
 
         case 1:
@@ -206,8 +209,7 @@ void LFOpanel::handleShapeChange (int shape, int lfo)
                 source->sourceKind = chaosModeKinds[mode - 1];
                 source->generateRandomNumbers();
             }
-            showOnly (*chaosContainer);
-            chaosContainer->showSource (lfo);
+            showFor (chaosContainer.get(), lfo);
             break;
         }
 
@@ -217,8 +219,7 @@ void LFOpanel::handleShapeChange (int shape, int lfo)
                 source->sourceKind = 1;
                 source->generateRandomNumbers();
             }
-            showOnly (*stepSeqContainer);
-            stepSeqContainer->showSource (lfo);
+            showFor (stepSeqContainer.get(), lfo);
             break;
 
         default:

@@ -67,7 +67,7 @@ public:
 private:
     void timerCallback() override;
     void hideEditors();
-    void showOnly (SourceEditor&);
+    void showFor (SourceEditor*, int lfo);
     int readChaosMode (int lfo);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LFOpanel)
