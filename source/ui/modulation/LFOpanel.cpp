@@ -188,43 +188,35 @@ void LFOpanel::handleShapeChange (int shape, int lfo)
         return;
 
     hideEditors();
-    auto* source = lfoProcessor.getLfo (String (lfo));
 
+    // The kind each shape names ("Chaos": the one its tree's ChaosMode names; -1 keeps the kind).
+    int kind = -1;
+    SourceEditor* editor = nullptr;
     switch (shape)
     {
         case 0:
-            if (source != nullptr)
-            {
-                source->sourceKind = 0;
-                source->generateRandomNumbers();
-            }
-            showFor (drawContainer.get(), lfo);
+            kind = 0;
+            editor = drawContainer.get();
             break;
-
         case 1:
-        {
-            const int mode = readChaosMode (lfo);
-            if (source != nullptr && mode >= 1 && mode <= 3)
-            {
-                source->sourceKind = chaosModeKinds[mode - 1];
-                source->generateRandomNumbers();
-            }
-            showFor (chaosContainer.get(), lfo);
+            if (const int mode = readChaosMode (lfo); mode >= 1 && mode <= 3)
+                kind = chaosModeKinds[mode - 1];
+            editor = chaosContainer.get();
             break;
-        }
-
         case 2:
-            if (source != nullptr)
-            {
-                source->sourceKind = 1;
-                source->generateRandomNumbers();
-            }
-            showFor (stepSeqContainer.get(), lfo);
+            kind = 1;
+            editor = stepSeqContainer.get();
             break;
-
         default:
-            break;
+            return;
     }
+
+    if (auto* source = lfoProcessor.getLfo (String (lfo)); source != nullptr && kind >= 0)
+    {
+        source->sourceKind = kind;
+        source->generateRandomNumbers();
+    }
+    showFor (editor, lfo);
 }
 
 void LFOpanel::timerCallback()

@@ -8,18 +8,15 @@ namespace
 constexpr float pi = juce::MathConstants<float>::pi;
 constexpr float scale = 3.0f;   // snapshots large enough to look at
 
-// The source selector as the main window sets it up: 400 x 40 (at (15, 0) over the panel), margins 80 across
-// and none down, so its eight buttons are 36 x 36 from x = 56 on. Here it stands alone on the panel's colour.
+// The source selector as the main window sets it up, its eight buttons 36 x 36 from x = 56 on, here moved to
+// the origin of a ground of the panel's colour.
 class SourceSelector : public paneltest::ModulationPanel
 {
 protected:
     void openSelector()
     {
         open (false);
-        selector = std::make_unique<ComboBoxWrapperAnimated> (*panel);
-        selector->marginX = 80.0f;
-        selector->marginY = 0.0f;
-        selector->setSize (400, 40);
+        layOverSelector().setTopLeftPosition (0, 0);
         backdrop = std::make_unique<uitest::Backdrop> (*selector);
     }
 
@@ -38,7 +35,6 @@ protected:
         selector.reset();
     }
 
-    std::unique_ptr<ComboBoxWrapperAnimated> selector;
     std::unique_ptr<uitest::Backdrop> backdrop;
 };
 } // namespace
@@ -164,15 +160,7 @@ TEST_F (SourceSelector, TheFrameTimerRepaintsOnlyWhenAnArcChanged)
 TEST_F (SourceSelector, ArcsFollowRunningSources)
 {
     openSelector();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::stereo());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    ASSERT_TRUE (processor.setBusesLayout (layout));
-    bridge().hostIsMax = false;
-    bridge().hostIsOwnApp = false;
-    processor.setRateAndBufferSizeDetails (48000.0, 480);
-    processor.prepareToPlay (48000.0, 480);
-    bridge().runPendingRefresh();
+    prepareForAudio (480);
 
     ASSERT_EQ (plainOf ("freq_lfo-2"), 1.0f);
     switchOn (2, 0.0);

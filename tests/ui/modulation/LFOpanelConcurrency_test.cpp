@@ -1,6 +1,5 @@
 #include "ui/modulation/ModulationPanelFixture.h"
 
-#include "ui/controls/ComboBoxWrapperAnimated.h"
 #include "ui/modulation/SourceEditorPlaceholder.h"
 
 #include <atomic>
@@ -39,19 +38,8 @@ void writeAsHost (juce::AudioProcessorValueTreeState& tree, const juce::String& 
 TEST_F (ModulationPanel, ConcurrencyHostAutomatesEverySourceParameterWhileThePanelIsOpen)
 {
     open (false);
-    ComboBoxWrapperAnimated selector (*panel);
-    selector.marginX = 80.0f;
-    selector.marginY = 0.0f;
-    selector.setBounds (15, 0, 400, 40);
-    panel->addAndMakeVisible (selector);
-
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (juce::AudioChannelSet::stereo());
-    layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    ASSERT_TRUE (processor.setBusesLayout (layout));
-    processor.setRateAndBufferSizeDetails (48000.0, 256);
-    processor.prepareToPlay (48000.0, 256);
-    bridge().runPendingRefresh();
+    auto& chooserStrip = layOverSelector();
+    prepareForAudio (256);
 
     std::atomic<bool> hostDone { false };
     std::thread audio ([&] {
@@ -90,7 +78,7 @@ TEST_F (ModulationPanel, ConcurrencyHostAutomatesEverySourceParameterWhileThePan
     {
         choose (turn % 8 + 1);
         uitest::pumpPending();
-        selector.timerCallback();
+        chooserStrip.timerCallback();
         if (turn % 4 == 0)
             panel->createComponentSnapshot (panel->getLocalBounds());
     }
@@ -124,5 +112,4 @@ TEST_F (ModulationPanel, ConcurrencyHostAutomatesEverySourceParameterWhileThePan
         EXPECT_EQ (source (n).isOn.load(), v.isOn != 0.0f) << n;
         EXPECT_EQ (source (n).isSynced.load(), v.sync != 0.0f) << n;
     }
-    panel->removeChildComponent (&selector);
 }

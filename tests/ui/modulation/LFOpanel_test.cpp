@@ -1,7 +1,6 @@
 #include "ui/modulation/ModulationPanelFixture.h"
 
 #include "modulation/VRX_LFO.h"
-#include "ui/controls/ComboBoxWrapperAnimated.h"
 #include "ui/main/LockSections.h"
 #include "ui/controls/Palette.h"
 #include "ui/modulation/SourceEditorPlaceholder.h"
@@ -305,11 +304,7 @@ TEST_F (ModulationPanel, ComponentNamesOfTheStripsControls)
 TEST_F (ModulationPanel, SnapshotsWithEachSourceShown)
 {
     open (false);
-    ComboBoxWrapperAnimated selector (*panel);
-    selector.marginX = 80.0f;
-    selector.marginY = 0.0f;
-    selector.setBounds (15, 0, 400, 40);
-    panel->addAndMakeVisible (selector);
+    layOverSelector();
     uitest::Backdrop window (*panel, Palette::backgroundColour);
 
     for (int n = 1; n <= 8; ++n)
@@ -351,5 +346,4 @@ TEST_F (ModulationPanel, SnapshotsWithEachSourceShown)
         EXPECT_EQ (editor->title, (juce::StringArray { "Draw", "Chaos", "Step" })[shape]);
         EXPECT_EQ (editor->sourceNumber, n);
     }
-    panel->removeChildComponent (&selector);
 }

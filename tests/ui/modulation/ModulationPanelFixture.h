@@ -9,6 +9,7 @@
 #include "core/PluginProcessor.h"
 #include "core/ValueTreeHandle.h"
 #include "support/PlainValue.h"
+#include "ui/controls/ComboBoxWrapperAnimated.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/modulation/LFOpanel.h"
 #include "ui/support/ControlsTestSupport.h"
@@ -68,6 +69,33 @@ protected:
         log.clear();
     }
 
+    // The source selector as the main window lays it over the panel: (15, 0, 400, 40), margins 80 across
+    // and none down.
+    ComboBoxWrapperAnimated& layOverSelector()
+    {
+        selector = std::make_unique<ComboBoxWrapperAnimated> (*panel);
+        selector->marginX = 80.0f;
+        selector->marginY = 0.0f;
+        selector->setBounds (15, 0, 400, 40);
+        panel->addAndMakeVisible (*selector);
+        return *selector;
+    }
+
+    // Stereo in and out at 48 kHz, prepared as a host prepares, with the re-send of every parameter done.
+    void prepareForAudio (int blockSize)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::stereo());
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        ASSERT_TRUE (processor.setBusesLayout (layout));
+        // The test program's path names no host.
+        bridge().hostIsMax = false;
+        bridge().hostIsOwnApp = false;
+        processor.setRateAndBufferSizeDetails (48000.0, blockSize);
+        processor.prepareToPlay (48000.0, blockSize);
+        bridge().runPendingRefresh();
+    }
+
     void setPlain (const juce::String& id, float plain) { setPlainInRange (tree(), id, plain); }
     float plainOf (const juce::String& id) { return tree().getRawParameterValue (id)->load(); }
 
@@ -93,5 +121,6 @@ protected:
     InfoLine line;
     std::vector<std::string> log;
     std::unique_ptr<LFOpanel> panel;
+    std::unique_ptr<ComboBoxWrapperAnimated> selector;
 };
 } // namespace paneltest
