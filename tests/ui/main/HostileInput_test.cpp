@@ -1,0 +1,564 @@
+#include "core/PluginEditor.h"
+#include "core/ProcessorTestSupport.h"
+#include "presets/PresetComponentSimple.h"
+#include "presets/PresetService.h"
+#include "ui/controls/ComboBoxWrapperAnimated.h"
+#include "ui/main/LockSections.h"
+#include "ui/main/MainPanel.h"
+#include "ui/main/MainWindowLayout.h"
+#include "ui/main/TemporaryFolders.h"
+#include "ui/modulation/LFOpanel.h"
+#include "ui/support/ControlsTestSupport.h"
+#include "ui/support/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <iostream>
+#include <thread>
+#include <typeinfo>
+
+namespace
+{
+// The run: this many events from this seed. ORVANEL_HOSTILE_SEED and ORVANEL_HOSTILE_EVENTS try others;
+// ORVANEL_HOSTILE_VERBOSE=1 prints every event as it is sent (for a crash, which leaves no test report).
+constexpr juce::int64 hostileSeed = 0x0A5E1106;
+constexpr int hostileEvents = 3000;
+
+juce::int64 environmentNumber (const char* name, juce::int64 fallback)
+{
+    const char* text = std::getenv (name);
+    return text != nullptr ? juce::String (text).getLargeIntValue() : fallback;
+}
+
+//==============================================================================
+// The editor's content until the main window takes its place: the preset bar, the effect panel and the
+// modulation panel with its source selector, where the window puts them, and the window's Undo and Redo keys.
+class WindowStandIn : public juce::Component, private MainPanel::Owner
+{
+public:
+    explicit WindowStandIn (ProcessorObj& p)
+        : processor (p),
+          mainPanel (p, p.valueTreeHandler->apvts, infoLine, *this),
+          lfoPanel (p.valueTreeHandler->lfoProcessor, p.valueTreeHandler->apvts, p.valueTreeHandler->undoManager,
+                    infoLine),
+          selector (lfoPanel),
+          presetBar (*p.presetService, this)
+    {
+        const auto layout = MainWindowLayout::compute (EditorSize::logicalWidth);
+        for (int k = 0; k < MainPanel::numSectionPanels; ++k)
+            mainPanel.sectionPanels[(size_t) k].sectionParameterIds = LockSections::sectionIds (k);
+        addAndMakeVisible (mainPanel);
+        addAndMakeVisible (lfoPanel);
+        addAndMakeVisible (presetBar);
+        selector.marginX = 80.0f;
+        selector.marginY = 0.0f;
+        lfoPanel.addAndMakeVisible (selector);
+        setOpaque (true);
+        setSize (EditorSize::logicalWidth, EditorSize::logicalHeight);
+        mainPanel.setBounds (layout.mainPanel);
+        lfoPanel.setBounds (layout.lfoPanel);
+        selector.setBounds (layout.lfoSelector);
+        presetBar.setBounds (layout.presetBar);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (Palette::backgroundColour); }
+
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        auto& undo = processor.valueTreeHandler->undoManager;
+        if (key == juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0))
+            return undo.undo(), true;
+        if (key == juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0))
+            return undo.redo(), true;
+        return false;
+    }
+
+private:
+    void addRemoveMaskPanels (bool show) override
+    {
+        for (int k = 0; k <= LockSections::lastEffectSection; ++k)
+        {
+            auto& mask = mainPanel.sectionPanels[(size_t) k];
+            if (show)
+                mainPanel.addAndMakeVisible (mask);
+            else
+                mainPanel.removeChildComponent (&mask);
+        }
+    }
+
+    ProcessorObj& processor;
+    InfoLine infoLine;
+    MainPanel mainPanel;
+    LFOpanel lfoPanel;
+    ComboBoxWrapperAnimated selector;
+    PresetComponentSimple presetBar;
+};
+
+// What the run edits: the editor's content, and what the content does with a key none of its components took
+// (the window's key mappings once it has them).
+struct EditorContent
+{
+    OrvanelAudioProcessorEditor::ContentFactory make;
+    std::function<bool (juce::Component& content, const juce::KeyPress&)> unhandledKey;
+};
+
+EditorContent editorContent()
+{
+    return { [] (OrvanelAudioProcessor& p) { return std::make_unique<WindowStandIn> (*p.processorObj); }, {} };
+}
+
+//==============================================================================
+// Dialogs answered a moment later with a random choice, as a user clicking through them would.
+struct RandomDialogs : PresetDialogs
+{
+    RandomDialogs (juce::int64 seed, juce::File saveFolder) : random (seed), folder (std::move (saveFolder)) {}
+
+    void chooseFileToSave (const juce::File&, const juce::String&, std::function<void (const juce::File&)> onChosen) override
+    {
+        ++asked;
+        const auto chosen = random.nextBool() ? folder.getChildFile ("Hostile " + juce::String (asked) + ".brv")
+                                              : juce::File();
+        juce::MessageManager::callAsync ([onChosen, chosen] { onChosen (chosen); });
+    }
+    void askYesNo (const juce::String&, const juce::String&, std::function<void (bool)> onAnswer) override
+    {
+        ++asked;
+        const bool yes = random.nextBool();
+        juce::MessageManager::callAsync ([onAnswer, yes] { onAnswer (yes); });
+    }
+    void warn (const juce::String&, const juce::String&) override { ++asked; }
+    void reveal (const juce::File&) override { ++asked; }
+
+    juce::Random random;
+    juce::File folder;
+    int asked = 0;
+};
+
+template <typename T>
+T* findIn (juce::Component& root)
+{
+    if (auto* t = dynamic_cast<T*> (&root))
+        return t;
+    for (auto* child : root.getChildren())
+        if (auto* t = findIn<T> (*child))
+            return t;
+    return nullptr;
+}
+
+//==============================================================================
+// Audio as a host runs it while the editor is open: blocks of a test signal, a note now and then.
+struct AudioThread
+{
+    AudioThread (OrvanelAudioProcessor& p, juce::int64 seed) : processor (p), random (seed)
+    {
+        thread = std::thread ([this] {
+            juce::AudioBuffer<float> buffer (2, 256);
+            juce::MidiBuffer midi;
+            long offset = 0;
+            int note = -1;
+            while (! stop.load())
+            {
+                fillSignal (buffer, 2, offset);
+                offset += buffer.getNumSamples();
+                midi.clear();
+                if (random.nextInt (20) == 0)
+                {
+                    if (note >= 0)
+                        midi.addEvent (juce::MidiMessage::noteOff (1, note), 0);
+                    note = 24 + random.nextInt (84);
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) (1 + random.nextInt (127))),
+                                   random.nextInt (256));
+                }
+                processor.processBlock (buffer, midi);
+                ++blocks;
+                std::this_thread::sleep_for (std::chrono::microseconds (300));
+            }
+        });
+    }
+    ~AudioThread()
+    {
+        stop = true;
+        thread.join();
+    }
+
+    OrvanelAudioProcessor& processor;
+    juce::Random random;
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::thread thread;
+};
+
+//==============================================================================
+// Sends random mouse and key events to whatever component lies under a random point of the content, through
+// the components' own handlers (no window, no peer), as the framework's dispatch would call them.
+class InputMonkey
+{
+public:
+    InputMonkey (juce::Component& contentToUse, const EditorContent& how, juce::int64 seed)
+        : content (contentToUse), unhandledKey (how.unhandledKey), random (seed)
+    {
+    }
+
+    ~InputMonkey() { juce::ModifierKeys::currentModifiers = {}; }
+
+    void step (int index)
+    {
+        const auto kind = random.nextInt (100);
+        const auto at = randomPoint();
+        const auto mods = randomModifiers();
+        if (kind < 30)
+            click (at, mods, 1);
+        else if (kind < 38)
+            click (at, mods, 2);
+        else if (kind < 56)
+            drag (at, randomPoint(), mods);
+        else if (kind < 68)
+            wheel (at, mods);
+        else if (kind < 78)
+            move (at, mods);
+        else if (kind < 92)
+            key (at, randomKey());
+        else
+            intoOpenMenu();
+        juce::ModifierKeys::currentModifiers = {};
+
+        if (index % 7 == 0)
+            uitest::pumpPending();
+        if (index % 40 == 39)
+            juce::PopupMenu::dismissAllActiveMenus();
+    }
+
+    std::deque<std::string> recent;  // the last events, for the failure report
+    int sent[7] {};                   // click, double-click, drag, wheel, move, key, menu
+
+private:
+    juce::Point<float> randomPoint()
+    {
+        return { random.nextFloat() * (float) content.getWidth(), random.nextFloat() * (float) content.getHeight() };
+    }
+
+    juce::ModifierKeys randomModifiers()
+    {
+        using M = juce::ModifierKeys;
+        static constexpr int sets[] = { 0, 0, 0, 0, M::shiftModifier, M::ctrlModifier | M::altModifier,
+                                        M::ctrlModifier | M::altModifier, M::commandModifier, M::altModifier,
+                                        M::shiftModifier | M::ctrlModifier };
+        return M (sets[random.nextInt ((int) std::size (sets))]);
+    }
+
+    juce::KeyPress randomKey()
+    {
+        using K = juce::KeyPress;
+        using M = juce::ModifierKeys;
+        const K keys[] = { K ('z', M::commandModifier, 0), K ('z', M::commandModifier | M::shiftModifier, 0),
+                           K ('z', M::commandModifier, 0), K ('z', M::commandModifier | M::shiftModifier, 0),
+                           K (K::escapeKey), K (K::returnKey), K (K::upKey), K (K::downKey), K (K::leftKey),
+                           K (K::rightKey), K (K::pageUpKey), K (K::pageDownKey), K (K::homeKey), K (K::endKey),
+                           K (K::spaceKey), K (K::tabKey), K (K::deleteKey), K (K::backspaceKey), K ('5', 0, '5'),
+                           K ('-', 0, '-'), K ('a', M::commandModifier, 0), K ('x', 0, 'x') };
+        return keys[random.nextInt ((int) std::size (keys))];
+    }
+
+    void note (const juce::String& what)
+    {
+        recent.push_back (what.toStdString());
+        if (recent.size() > 24)
+            recent.pop_front();
+        if (environmentNumber ("ORVANEL_HOSTILE_VERBOSE", 0) != 0)
+            std::cerr << what << std::endl;
+    }
+
+    static juce::String describe (juce::Component* c)
+    {
+        return c == nullptr ? juce::String ("nothing") : juce::String (typeid (*c).name()) + " '" + c->getName() + "'";
+    }
+
+    // The component under a point of the content, and the point in its own coordinates.
+    std::pair<juce::Component::SafePointer<juce::Component>, juce::Point<float>> hit (juce::Point<float> at)
+    {
+        auto* c = content.getComponentAt (at.roundToInt());
+        if (c == nullptr)
+            return {};
+        return { c, c->getLocalPoint (&content, at) };
+    }
+
+    // Enter, exit and move, as the framework sends them when the pointer comes over a component.
+    void hover (juce::Component::SafePointer<juce::Component> c, juce::Point<float> local, juce::ModifierKeys mods)
+    {
+        if (underMouse != c)
+        {
+            if (auto* old = underMouse.getComponent())
+                old->mouseExit (uitest::mouseEvent (*old, old->getLocalPoint (&content, lastPoint), mods));
+            underMouse = c;
+            if (c != nullptr)
+                c->mouseEnter (uitest::mouseEvent (*c, local, mods));
+        }
+        if (c != nullptr)
+        {
+            c->mouseMove (uitest::mouseEvent (*c, local, mods));
+            lastPoint = content.getLocalPoint (c, local);
+        }
+    }
+
+    void click (juce::Point<float> at, juce::ModifierKeys mods, int clicks)
+    {
+        ++sent[clicks == 1 ? 0 : 1];
+        auto [c, local] = hit (at);
+        note ((clicks == 1 ? "click " : "double-click ") + at.toString() + " mods " + juce::String (mods.getRawFlags())
+              + " on " + describe (c));
+        hover (c, local, mods);
+        const auto button = random.nextInt (8) == 0 ? juce::ModifierKeys::rightButtonModifier
+                                                    : juce::ModifierKeys::leftButtonModifier;
+        const auto down = mods.withFlags (button);
+        for (int n = 1; n <= clicks && c != nullptr; ++n)
+        {
+            juce::ModifierKeys::currentModifiers = down;
+            c->mouseDown (uitest::mouseEvent (*c, local, down, n, local));
+            if (c == nullptr)
+                break;
+            juce::ModifierKeys::currentModifiers = mods;
+            c->mouseUp (uitest::mouseEvent (*c, local, down, n, local));
+            if (n == 2 && c != nullptr)
+                c->mouseDoubleClick (uitest::mouseEvent (*c, local, mods, n, local));
+        }
+    }
+
+    void drag (juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys mods)
+    {
+        ++sent[2];
+        auto [c, local] = hit (from);
+        note ("drag " + from.toString() + " -> " + to.toString() + " mods " + juce::String (mods.getRawFlags())
+              + " on " + describe (c));
+        hover (c, local, mods);
+        if (c == nullptr)
+            return;
+        const auto down = mods.withFlags (juce::ModifierKeys::leftButtonModifier);
+        juce::ModifierKeys::currentModifiers = down;
+        c->mouseDown (uitest::mouseEvent (*c, local, down, 1, local));
+        const int steps = 2 + random.nextInt (8);
+        auto end = local;
+        for (int s = 1; s <= steps && c != nullptr; ++s)
+        {
+            end = c->getLocalPoint (&content, from + (to - from) * ((float) s / (float) steps));
+            c->mouseDrag (uitest::mouseEvent (*c, end, down, 1, local, true));
+        }
+        juce::ModifierKeys::currentModifiers = mods;
+        if (c != nullptr)
+            c->mouseUp (uitest::mouseEvent (*c, end, down, 1, local, true));
+    }
+
+    void wheel (juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        ++sent[3];
+        auto [c, local] = hit (at);
+        juce::MouseWheelDetails details {};
+        details.deltaX = random.nextInt (4) == 0 ? random.nextFloat() - 0.5f : 0.0f;
+        details.deltaY = (random.nextFloat() - 0.5f) * (random.nextInt (10) == 0 ? 40.0f : 1.0f);
+        details.isReversed = random.nextBool();
+        details.isSmooth = random.nextBool();
+        note ("wheel " + at.toString() + " dy " + juce::String (details.deltaY) + " on " + describe (c));
+        hover (c, local, mods);
+        juce::ModifierKeys::currentModifiers = mods;
+        if (c != nullptr)
+            c->mouseWheelMove (uitest::mouseEvent (*c, local, mods), details);
+    }
+
+    // A move, with the modifiers pressed or let go on the way, as holding Ctrl and Alt over the window does.
+    void move (juce::Point<float> at, juce::ModifierKeys mods)
+    {
+        ++sent[4];
+        auto [c, local] = hit (at);
+        note ("move " + at.toString() + " mods " + juce::String (mods.getRawFlags()) + " on " + describe (c));
+        hover (c, local, mods);
+        juce::ModifierKeys::currentModifiers = mods;
+        if (c != nullptr)
+            c->modifierKeysChanged (mods);
+    }
+
+    // To the component under the point, then up through its parents until one takes it.
+    void key (juce::Point<float> at, const juce::KeyPress& k)
+    {
+        ++sent[5];
+        auto [c, local] = hit (at);
+        note ("key " + k.getTextDescription() + " on " + describe (c));
+        juce::ModifierKeys::currentModifiers = k.getModifiers();
+        for (auto target = c; target != nullptr;)
+        {
+            if (target->keyPressed (k))
+                return;
+            target = target != nullptr ? target->getParentComponent() : nullptr;
+        }
+        if (unhandledKey)
+            unhandledKey (content, k);
+    }
+
+    // A few keys into an open popup menu: moves through its items and picks one or closes it.
+    void intoOpenMenu()
+    {
+        ++sent[6];
+        // The content is on no desktop: a window there is an open menu.
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+        {
+            juce::Component::SafePointer<juce::Component> menu (desktop.getComponent (i));
+            if (menu == nullptr || ! menu->isVisible() || dynamic_cast<juce::TooltipWindow*> (menu.getComponent()))
+                continue;
+            note ("menu keys into " + describe (menu));
+            for (int n = random.nextInt (12); --n >= 0 && menu != nullptr;)
+                menu->keyPressed (juce::KeyPress (random.nextInt (5) == 0 ? juce::KeyPress::rightKey
+                                                                          : juce::KeyPress::downKey));
+            if (menu != nullptr)
+                menu->keyPressed (juce::KeyPress (random.nextInt (4) == 0 ? juce::KeyPress::escapeKey
+                                                                          : juce::KeyPress::returnKey));
+            return;
+        }
+    }
+
+    juce::Component& content;
+    std::function<bool (juce::Component&, const juce::KeyPress&)> unhandledKey;
+    juce::Random random;
+    juce::Component::SafePointer<juce::Component> underMouse;
+    juce::Point<float> lastPoint;  // in the content's coordinates
+};
+
+//==============================================================================
+juce::MemoryBlock stateOf (OrvanelAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+juce::String sourceTreeText (OrvanelAudioProcessor& p, int n)
+{
+    return bridgeOf (p).apvts.state.getChildWithName ("LFO_" + juce::String (n)).toXmlString();
+}
+
+// Every parameter: normalised within 0 .. 1, plain within its range, both finite.
+void expectEveryParameterInRange (OrvanelAudioProcessor& p)
+{
+    for (auto* parameter : p.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        ASSERT_NE (ranged, nullptr);
+        const auto id = ranged->getParameterID();
+        const float normalised = ranged->getValue();
+        EXPECT_TRUE (std::isfinite (normalised) && normalised >= 0.0f && normalised <= 1.0f) << id << " = " << normalised;
+        const float plain = plainOf (p, id);
+        const auto& range = ranged->getNormalisableRange();
+        EXPECT_TRUE (std::isfinite (plain) && plain >= range.start && plain <= range.end)
+            << id << " = " << plain << ", range " << range.start << " .. " << range.end;
+    }
+}
+
+// The state saved by a restores into b: the same parameter values and source trees, and saved again, the
+// same block.
+void expectStateLoadsBackEqual (OrvanelAudioProcessor& a, OrvanelAudioProcessor& b)
+{
+    const auto saved = stateOf (a);
+    b.setStateInformation (saved.getData(), (int) saved.getSize());
+    uitest::pumpPending();
+    for (auto* parameter : a.getParameters())
+    {
+        const auto id = dynamic_cast<juce::RangedAudioParameter*> (parameter)->getParameterID();
+        EXPECT_EQ (plainOf (a, id), plainOf (b, id)) << id;
+    }
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_EQ (sourceTreeText (a, n), sourceTreeText (b, n)) << "source " << n;
+    EXPECT_EQ (stateOf (b), saved);
+}
+
+// A fresh home with a few presets to step through, and an xdg-open that opens nothing.
+class HostileEditorInput : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto bin = home.home.folder.getChildFile ("bin");
+        ASSERT_TRUE (bin.createDirectory());
+        const auto opener = bin.getChildFile ("xdg-open");
+        ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nexit 0\n", false, false, "\n"));
+        ASSERT_TRUE (opener.setExecutePermission (true));
+        path = std::make_unique<maintest::ScopedEnvironment> ("PATH", bin.getFullPathName() + ":/usr/bin:/bin");
+
+        // A first instance makes the preset folders; two presets go in them.
+        OrvanelAudioProcessor scratch;
+        const auto root = PresetService::presetDefaultRootDirectory();
+        auto tree = bridgeOf (scratch).apvts.copyState();
+        for (auto [file, gain] : { std::pair { "User/Hostile A.brv", -6.0f }, std::pair { "Mine/Deep/Hostile B.brv", 3.0f } })
+        {
+            tree.getChildWithProperty ("id", "InputGain").setProperty ("value", gain, nullptr);
+            root.getChildFile (file).getParentDirectory().createDirectory();
+            ASSERT_TRUE (tree.createXml()->writeTo (root.getChildFile (file)));
+        }
+    }
+
+    maintest::ScopedHome home;
+    std::unique_ptr<maintest::ScopedEnvironment> path;
+};
+} // namespace
+
+//==============================================================================
+// Thousands of seeded mouse and key events on the open editor while audio runs on its own thread: clicks,
+// double-clicks, drags, wheel turns, Shift and Ctrl+Alt held, undo and redo keys, menus opened, walked and
+// dismissed, dialogs answered at random. Nothing may crash, every parameter stays in range, and the state
+// saved afterwards loads back equal into a fresh instance.
+TEST_F (HostileEditorInput, HostileRandomEventsWhileAudioRuns)
+{
+    const auto seed = environmentNumber ("ORVANEL_HOSTILE_SEED", hostileSeed);
+    const auto events = (int) environmentNumber ("ORVANEL_HOSTILE_EVENTS", hostileEvents);
+    SCOPED_TRACE ("seed " + std::to_string (seed) + ", " + std::to_string (events) + " events");
+
+    OrvanelAudioProcessor processor;
+    setLayout (processor, juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo());
+    prepare (processor, 48000.0, 256);
+
+    const auto content = editorContent();
+    auto editor = std::make_unique<OrvanelAudioProcessorEditor> (processor, content.make);
+    auto& window = editor->getMainWindow();
+    auto* presetBar = findIn<PresetComponentSimple> (window);
+    ASSERT_NE (presetBar, nullptr);
+    auto dialogs = std::make_unique<RandomDialogs> (seed, PresetService::presetDefaultRootDirectory().getChildFile ("User"));
+    auto& answered = *dialogs;
+    presetBar->setDialogs (std::move (dialogs));
+    uitest::pumpPending();
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    InputMonkey monkey (window, content, seed);
+    int blocks = 0;
+    {
+        AudioThread audio (processor, seed + 1);
+        for (int i = 0; i < events; ++i)
+        {
+            monkey.step (i);
+            if (i % 250 == 249)
+                window.createComponentSnapshot (window.getLocalBounds());
+        }
+        juce::PopupMenu::dismissAllActiveMenus();
+        uitest::pumpUntil ([] { return false; }, 50);
+        blocks = audio.blocks.load();
+    }
+    uitest::pumpPending();
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+
+    std::cout << "[ hostile  ] seed " << seed << ": " << events << " events (clicks " << monkey.sent[0]
+              << ", double-clicks " << monkey.sent[1] << ", drags " << monkey.sent[2] << ", wheel " << monkey.sent[3]
+              << ", moves " << monkey.sent[4] << ", keys " << monkey.sent[5] << ", menu walks " << monkey.sent[6]
+              << "), " << answered.asked << " dialogs, " << blocks << " audio blocks, " << seconds << " s" << std::endl;
+
+    expectEveryParameterInRange (processor);
+    {
+        OrvanelAudioProcessor reloaded;
+        expectStateLoadsBackEqual (processor, reloaded);
+    }
+
+    if (HasFailure())
+        for (const auto& line : monkey.recent)
+            std::cout << "  recent: " << line << std::endl;
+
+    editor.reset();
+}
