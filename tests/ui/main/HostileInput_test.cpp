@@ -3,6 +3,7 @@
 #include "presets/PresetComponentSimple.h"
 #include "presets/PresetService.h"
 #include "ui/controls/ComboBoxWrapperAnimated.h"
+#include "ui/controls/NumberBox.h"
 #include "ui/main/LockSections.h"
 #include "ui/main/MainPanel.h"
 #include "ui/main/MainWindowLayout.h"
@@ -20,6 +21,7 @@
 #include <iostream>
 #include <thread>
 #include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -138,6 +140,18 @@ struct RandomDialogs : PresetDialogs
     int asked = 0;
 };
 
+// Every visible T in the tree.
+template <typename T>
+void collect (juce::Component& root, std::vector<T*>& found)
+{
+    if (! root.isVisible())
+        return;
+    if (auto* t = dynamic_cast<T*> (&root))
+        found.push_back (t);
+    for (auto* child : root.getChildren())
+        collect (*child, found);
+}
+
 template <typename T>
 T* findIn (juce::Component& root)
 {
@@ -220,8 +234,10 @@ public:
             wheel (at, mods);
         else if (kind < 78)
             move (at, mods);
-        else if (kind < 92)
+        else if (kind < 90)
             key (at, randomKey());
+        else if (kind < 95)
+            typeIntoOpenEditor();
         else
             intoOpenMenu();
         juce::ModifierKeys::currentModifiers = {};
@@ -233,7 +249,7 @@ public:
     }
 
     std::deque<std::string> recent;  // the last events, for the failure report
-    int sent[7] {};                   // click, double-click, drag, wheel, move, key, menu
+    int sent[8] {};                   // click, double-click, drag, wheel, move, key, menu, typing
 
 private:
     juce::Point<float> randomPoint()
@@ -396,10 +412,48 @@ private:
             unhandledKey (content, k);
     }
 
+    // Random text into a value box's open text editor (a digit or minus on a box opens one), then most often
+    // Return, sometimes Escape, sometimes nothing.
+    void typeIntoOpenEditor()
+    {
+        auto* editor = findIn<juce::TextEditor> (content);
+        if (editor == nullptr)
+        {
+            // None open (a value update closes it): a digit or minus on a box opens one.
+            std::vector<NumberBox*> boxes;
+            collect (content, boxes);
+            if (boxes.empty())
+                return;
+            auto* box = boxes[(size_t) random.nextInt ((int) boxes.size())];
+            const juce::juce_wchar first = random.nextBool() ? '-' : (juce::juce_wchar) ('0' + random.nextInt (10));
+            note ("open the text box of " + describe (box) + " with " + juce::String::charToString (first));
+            juce::Component::SafePointer<juce::Component> opened (box);
+            box->keyPressed (juce::KeyPress ((int) first, 0, first));
+            if (opened == nullptr)
+                return;
+            editor = findIn<juce::TextEditor> (*box);
+        }
+        note ("typing into " + describe (editor));
+        if (editor == nullptr)
+            return;
+        ++sent[7];
+        static const juce::String characters ("0123456789-.,eE+x ");
+        juce::Component::SafePointer<juce::TextEditor> target (editor);
+        for (int n = random.nextInt (10); --n >= 0 && target != nullptr;)
+        {
+            const auto c = characters[random.nextInt (characters.length())];
+            target->keyPressed (juce::KeyPress (c, 0, c));
+        }
+        const int end = random.nextInt (8);
+        if (target != nullptr && end < 6)
+            target->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        else if (target != nullptr && end == 6)
+            target->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+
     // A few keys into an open popup menu: moves through its items and picks one or closes it.
     void intoOpenMenu()
     {
-        ++sent[6];
         // The content is on no desktop: a window there is an open menu.
         auto& desktop = juce::Desktop::getInstance();
         for (int i = desktop.getNumComponents(); --i >= 0;)
@@ -407,6 +461,7 @@ private:
             juce::Component::SafePointer<juce::Component> menu (desktop.getComponent (i));
             if (menu == nullptr || ! menu->isVisible() || dynamic_cast<juce::TooltipWindow*> (menu.getComponent()))
                 continue;
+            ++sent[6];
             note ("menu keys into " + describe (menu));
             for (int n = random.nextInt (12); --n >= 0 && menu != nullptr;)
                 menu->keyPressed (juce::KeyPress (random.nextInt (5) == 0 ? juce::KeyPress::rightKey
@@ -472,6 +527,15 @@ void expectStateLoadsBackEqual (OrvanelAudioProcessor& a, OrvanelAudioProcessor&
     EXPECT_EQ (stateOf (b), saved);
 }
 
+// Counts the parameter changes the host hears of, from any thread.
+struct ChangeCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++changes; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::atomic<int> changes { 0 };
+};
+
 // A fresh home with a few presets to step through, and an xdg-open that opens nothing.
 class HostileEditorInput : public ::testing::Test
 {
@@ -505,7 +569,7 @@ protected:
 //==============================================================================
 // Thousands of seeded mouse and key events on the open editor while audio runs on its own thread: clicks,
 // double-clicks, drags, wheel turns, Shift and Ctrl+Alt held, undo and redo keys, menus opened, walked and
-// dismissed, dialogs answered at random. Nothing may crash, every parameter stays in range, and the state
+// dismissed, dialogs answered at random; the host resizes the editor and restores states it saved. Nothing may crash, every parameter stays in range, and the state
 // saved afterwards loads back equal into a fresh instance.
 TEST_F (HostileEditorInput, HostileRandomEventsWhileAudioRuns)
 {
@@ -517,6 +581,8 @@ TEST_F (HostileEditorInput, HostileRandomEventsWhileAudioRuns)
     setLayout (processor, juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo());
     prepare (processor, 48000.0, 256);
 
+    ChangeCounter heard;
+    processor.addListener (&heard);
     const auto content = editorContent();
     auto editor = std::make_unique<OrvanelAudioProcessorEditor> (processor, content.make);
     auto& window = editor->getMainWindow();
@@ -532,11 +598,26 @@ TEST_F (HostileEditorInput, HostileRandomEventsWhileAudioRuns)
     int blocks = 0;
     {
         AudioThread audio (processor, seed + 1);
+        juce::Random host (seed + 2);
+        juce::MemoryBlock earlier = stateOf (processor);
         for (int i = 0; i < events; ++i)
         {
             monkey.step (i);
+            // What the host does meanwhile: paints, resizes by the corner, and now and then saves the state
+            // or goes back to a state it saved before (its own undo, a project reload).
             if (i % 250 == 249)
                 window.createComponentSnapshot (window.getLocalBounds());
+            if (i % 300 == 150)
+            {
+                auto bounds = editor->getBounds().withSize (EditorSize::minWidth + host.nextInt (EditorSize::maxWidth),
+                                                            EditorSize::minHeight + host.nextInt (EditorSize::maxHeight));
+                editor->getConstrainer()->checkBounds (bounds, editor->getBounds(), {}, false, false, true, true);
+                editor->setBounds (bounds);
+            }
+            if (i % 400 == 200)
+                earlier = stateOf (processor);
+            if (i % 700 == 650)
+                processor.setStateInformation (earlier.getData(), (int) earlier.getSize());
         }
         juce::PopupMenu::dismissAllActiveMenus();
         uitest::pumpUntil ([] { return false; }, 50);
@@ -547,9 +628,11 @@ TEST_F (HostileEditorInput, HostileRandomEventsWhileAudioRuns)
 
     std::cout << "[ hostile  ] seed " << seed << ": " << events << " events (clicks " << monkey.sent[0]
               << ", double-clicks " << monkey.sent[1] << ", drags " << monkey.sent[2] << ", wheel " << monkey.sent[3]
-              << ", moves " << monkey.sent[4] << ", keys " << monkey.sent[5] << ", menu walks " << monkey.sent[6]
-              << "), " << answered.asked << " dialogs, " << blocks << " audio blocks, " << seconds << " s" << std::endl;
+              << ", moves " << monkey.sent[4] << ", keys " << monkey.sent[5] << ", menu walks " << monkey.sent[6] << ", typing " << monkey.sent[7]
+              << "), " << heard.changes.load() << " parameter changes, " << answered.asked << " dialogs, " << blocks << " audio blocks, " << seconds << " s" << std::endl;
 
+    processor.removeListener (&heard);
+    EXPECT_GT (heard.changes.load(), 0) << "the events reached no control";
     expectEveryParameterInRange (processor);
     {
         OrvanelAudioProcessor reloaded;
