@@ -573,6 +573,9 @@ protected:
 // saved afterwards loads back equal into a fresh instance.
 TEST_F (HostileEditorInput, HostileRandomEventsWhileAudioRuns)
 {
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "menus the events open are windows: the run needs a display";
+
     const auto seed = environmentNumber ("ORVANEL_HOSTILE_SEED", hostileSeed);
     const auto events = (int) environmentNumber ("ORVANEL_HOSTILE_EVENTS", hostileEvents);
     SCOPED_TRACE ("seed " + std::to_string (seed) + ", " + std::to_string (events) + " events");
