@@ -2,6 +2,7 @@
 
 #include "modulation/SourceTree.h"
 #include "ui/controls/Palette.h"
+#include "ui/modulation/ChoiceStrip.h"
 #include "ui/modulation/ChaosModel.h"
 
 ChaosContainer::ChaosContainer (LFOProcessor& lfoProcessorToUse, juce::AudioProcessorValueTreeState& apvtsToUse,
@@ -14,18 +15,9 @@ ChaosContainer::ChaosContainer (LFOProcessor& lfoProcessorToUse, juce::AudioProc
     setOpaque (true);
     addAndMakeVisible (chaos);
 
-    curveTypeCombo.setEditableText (false);
-    curveTypeCombo.setJustificationType (juce::Justification::centred);
-    curveTypeCombo.setTextWhenNothingSelected (TRANS ("Curve Type"));
-    curveTypeCombo.setTextWhenNoChoicesAvailable (TRANS ("(no choices)"));
-    curveTypeCombo.addItem (TRANS ("Hold"), 1);
-    curveTypeCombo.addItem (TRANS ("Linear"), 2);
-    curveTypeCombo.addItem (TRANS ("Curve"), 3);
+    ChoiceStrip::fill (curveTypeCombo, { "Hold", "Linear", "Curve" }, "Curve Type");
     curveTypeCombo.onChange = [this] { lawChanged(); };
-
-    curveTypeSelector = std::make_unique<ComboBoxWrapper> (&curveTypeCombo, 627, juce::String());
-    curveTypeSelector->marginX = 0.0f;
-    curveTypeSelector->marginY = 0.0f;
+    curveTypeSelector = ChoiceStrip::makeStrip (curveTypeCombo, 627);
     addAndMakeVisible (*curveTypeSelector);
 }
 

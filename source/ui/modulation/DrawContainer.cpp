@@ -2,6 +2,7 @@
 
 #include "modulation/SourceTree.h"
 #include "ui/controls/Palette.h"
+#include "ui/modulation/ChoiceStrip.h"
 
 namespace
 {
@@ -22,15 +23,8 @@ DrawContainer::DrawContainer (LFOProcessor& lfoProcessorToUse, juce::AudioProces
     resetButton.onClick = [this] { draw.reset(); };
     addAndMakeVisible (resetButton);
 
-    curveTypeCombo.setEditableText (false);
-    curveTypeCombo.setJustificationType (juce::Justification::centred);
-    curveTypeCombo.setTextWhenNothingSelected (TRANS ("Curve Type"));
-    curveTypeCombo.setTextWhenNoChoicesAvailable (TRANS ("(no choices)"));
-    curveTypeCombo.addItem (TRANS ("Expon"), 1);
-    curveTypeCombo.addItem (TRANS ("Parabolic"), 2);
-    curveTypeSelector = std::make_unique<ComboBoxWrapper> (&curveTypeCombo, 45, juce::String());
-    curveTypeSelector->marginX = 0.0f;
-    curveTypeSelector->marginY = 0.0f;
+    ChoiceStrip::fill (curveTypeCombo, { "Expon", "Parabolic" }, "Curve Type");
+    curveTypeSelector = ChoiceStrip::makeStrip (curveTypeCombo, 45);
     addAndMakeVisible (*curveTypeSelector);
 
     draw.onCurveTypeChanged = [this] (int id) { curveTypeCombo.setSelectedId (id, juce::sendNotificationAsync); };

@@ -2,6 +2,7 @@
 
 #include "modulation/SourceTree.h"
 #include "ui/controls/Palette.h"
+#include "ui/modulation/ChoiceStrip.h"
 #include "ui/modulation/EditorMath.h"
 
 namespace
@@ -29,13 +30,10 @@ StepSeqContainer::StepSeqContainer (juce::AudioProcessorValueTreeState& apvtsToU
     stepSeq.getStepsFromString();
     addAndMakeVisible (stepSeq);
 
-    modeBox.addItem (TRANS ("Cycle"), 1);
-    modeBox.addItem (TRANS ("Step"), 2);
+    ChoiceStrip::fill (modeBox, { "Cycle", "Step" });
     modeBox.setSelectedId (storedMode(), juce::sendNotificationAsync);
     modeBox.onChange = [this] { modeChanged(); };
-    modeSelector = std::make_unique<ComboBoxWrapper> (&modeBox, 21, juce::String());
-    modeSelector->marginX = 0.0f;
-    modeSelector->marginY = 0.0f;
+    modeSelector = ChoiceStrip::makeStrip (modeBox, 21);
     addAndMakeVisible (*modeSelector);
 
     numStepsBox.setLookAndFeel (&numberBoxLookAndFeel);

@@ -211,3 +211,36 @@ TEST_F (DrawEditor, HostileTextsPaintWithinBounds)
                 EXPECT_TRUE (bounds.expanded (0.5f).contains (m.centre));
         }
 }
+
+// A press grabs segment 3 of the default curve (x = 600 / 638 x 511 = 480.6); the curve is then
+// replaced from outside (a preset load) by a two-point curve. The drag that follows moves nothing.
+TEST_F (DrawEditor, StaleGrabAfterAReloadMovesNothing)
+{
+    const auto button = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto at = Point<float> (600.0f, 100.0f);
+    view().mouseDown (uitest::mouseEvent (view(), at, button, 1, at));
+
+    setProp (2, SourceTree::wtPoints, "0,0.5;511,0.5;");
+    setProp (2, SourceTree::wtExp, "POL;255.5,0.5;");
+    view().mouseDrag (uitest::mouseEvent (view(), { 600.0f, 10.0f }, button, 1, at, true));
+    view().mouseUp (uitest::mouseEvent (view(), { 600.0f, 10.0f }, {}, 1, at, true));
+
+    EXPECT_EQ (points(), "0,0.5;511,0.5;");
+    EXPECT_EQ (curve(), "POL;255.5,0.5;");
+    EXPECT_EQ (shownCurve(), "POL;255.5,0.5;");
+}
+
+// A state restore replaces the whole tree: the shown curve follows it.
+TEST_F (DrawEditor, StateRestoreShowsTheRestoredCurve)
+{
+    pressPreset (6);
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    pressPreset (3);
+    ASSERT_EQ (shownPoints(), "0,1;256,0;511,1;");
+
+    processor.setStateInformation (saved.getData(), (int) saved.getSize());
+    uitest::pumpPending();
+    EXPECT_EQ (shownPoints(), "0,0;511,1;");
+    EXPECT_EQ (shownCurve(), "EXP;255.5,0.5;");
+}
