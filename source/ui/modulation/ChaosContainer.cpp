@@ -10,7 +10,11 @@ ChaosContainer::ChaosContainer (LFOProcessor& lfoProcessorToUse, juce::AudioProc
     : lfoProcessor (lfoProcessorToUse),
       apvts (apvtsToUse),
       undoManager (um),
-      follower (apvtsToUse, { SourceTree::chaosMode }, [this] { if (! writing) refreshUI(); })
+      follower (apvtsToUse, { SourceTree::chaosMode }, [this] {
+          // The law this panel wrote comes back here too.
+          if (storedMode() != curveTypeCombo.getSelectedId())
+              refreshUI();
+      })
 {
     setOpaque (true);
     addAndMakeVisible (chaos);
@@ -68,11 +72,8 @@ void ChaosContainer::lawChanged()
     source->sourceKind = kind;
     source->generateRandomNumbers();
 
-    {
-        // No transaction of its own: joins the one that is open.
-        const juce::ScopedValueSetter<bool> ownWrite (writing, true);
-        SourceTreeAccess::write (apvts, juce::String (source->sourceName), SourceTree::chaosMode, id, &undoManager);
-    }
+    // No transaction of its own: joins the one that is open.
+    SourceTreeAccess::write (apvts, juce::String (source->sourceName), SourceTree::chaosMode, id, &undoManager);
     chaos.resized();
 }
 

@@ -8,6 +8,8 @@
 // The random-curve editor's panel: the view and the law strip "Hold", "Linear", "Curve" ("ChaosMode"
 // 1, 2, 3: source kinds 2, 4, 3). Point it only at sources whose shape is "Chaos": choosing a law sets
 // the source's kind. Follows the shown source's "ChaosMode", so undo and redo show at once.
+// Message thread only; call changeLFO and refreshUI from outside any tree or parameter listener (they
+// take the modulation engine's reload lock).
 class ChaosContainer : public juce::Component
 {
 public:
@@ -34,7 +36,6 @@ private:
     LFOProcessor& lfoProcessor;
     juce::AudioProcessorValueTreeState& apvts;
     juce::UndoManager& undoManager;
-    bool writing = false;
     SourceTreeFollower follower;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChaosContainer)

@@ -23,7 +23,6 @@ void Draw::setProp (const juce::Identifier& key, const juce::var& value)
 void Draw::writeWavetableString (bool newTransaction, bool recompute)
 {
     state.expMode = expMode;
-    const juce::ScopedValueSetter<bool> ownWrite (writing, true);
 
     // One transaction holds both texts, so an undo step never splits a curve from its handles.
     if (newTransaction && hasSource())
@@ -33,7 +32,10 @@ void Draw::writeWavetableString (bool newTransaction, bool recompute)
     setProp (SourceTree::wtExp, DrawModel::curveText (state));
 
     if (lfo != nullptr)
+    {
+        const auto reloads = lfoProcessor.holdSourceReloads();
         DrawModel::renderIntoSource (state, *lfo, recompute);
+    }
 
     needsRedraw = true;
     repaint();
@@ -50,6 +52,7 @@ void Draw::getWavetableFromString()
     {
         const auto points = SourceTreeAccess::read (apvts, lfoName, SourceTree::wtPoints, SourceTree::defaultPoints).toString();
         const auto curve = SourceTreeAccess::read (apvts, lfoName, SourceTree::wtExp, SourceTree::defaultCurve).toString();
+        const auto reloads = lfoProcessor.holdSourceReloads();
         DrawModel::loadFromSource (state, *lfo, points, curve);
         expMode = state.expMode;
     }

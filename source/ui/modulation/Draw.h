@@ -43,8 +43,6 @@ public:
     std::function<void()> onReadoutChanged;
 
     const DrawModel::DrawState& getState() const noexcept { return state; }
-    // True while the view writes its own texts (the tree then holds half a curve).
-    bool isWriting() const noexcept { return writing; }
 
     VRX_LFO* lfo = nullptr;        // the shown source, not owned
     juce::String lfoName;          // "1".."8"; empty or "0" while no source is shown
@@ -63,7 +61,6 @@ private:
 
     DrawModel::DrawState state;
     DrawModel::Grab grab;
-    bool writing = false;
     juce::Image cachedImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Draw)

@@ -71,8 +71,6 @@ void DrawContainer::refreshUI()
 void DrawContainer::followTree()
 {
     // The view's own writes come back here too: reload only when the tree holds another curve.
-    if (draw.isWriting())
-        return;
     const auto& state = draw.getState();
     const auto points = SourceTreeAccess::read (apvts, draw.lfoName, SourceTree::wtPoints, SourceTree::defaultPoints);
     const auto curve = SourceTreeAccess::read (apvts, draw.lfoName, SourceTree::wtExp, SourceTree::defaultCurve);

@@ -7,6 +7,8 @@
 // The drawn-wavetable editor's panel: the view, a Reset button, the curve law selector ("Expon",
 // "Parabolic"), eight preset shape buttons and the pointer readout. Points at one source at a time
 // (changeLFO) and follows that source's tree, so undo, redo and preset loads show at once.
+// Message thread only; call changeLFO and refreshUI from outside any tree or parameter listener (they
+// take the modulation engine's reload lock).
 class DrawContainer : public juce::Component
 {
 public:

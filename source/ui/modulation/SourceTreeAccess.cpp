@@ -44,34 +44,22 @@ void SourceTreeFollower::follow (const juce::String& sourceId)
 
 void SourceTreeFollower::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
+    // Off the message thread (a host restoring or loading on its own thread) the shown source is not
+    // looked at here: the message thread reloads later.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        triggerAsyncUpdate();
     // Every parameter of the state reports here too: only the shown source's own properties count.
-    if (followedType.isNotEmpty() && tree.getType().toString() == followedType
-        && properties.contains (property.toString()))
-        notify();
+    else if (tree.getType().toString() == followedType && properties.contains (property.toString()))
+        triggerAsyncUpdate();
 }
 
 void SourceTreeFollower::valueTreeRedirected (juce::ValueTree&)
 {
-    if (followedType.isNotEmpty())
-        notify();
+    triggerAsyncUpdate();
 }
 
 void SourceTreeFollower::handleAsyncUpdate()
 {
-    if (onChange != nullptr)
+    if (followedType.isNotEmpty() && onChange != nullptr)
         onChange();
-}
-
-void SourceTreeFollower::notify()
-{
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr
-        && juce::MessageManager::getInstance()->isThisTheMessageThread())
-    {
-        cancelPendingUpdate();
-        handleAsyncUpdate();
-    }
-    else
-    {
-        triggerAsyncUpdate();
-    }
 }

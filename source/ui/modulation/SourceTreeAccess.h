@@ -23,8 +23,9 @@ void write (juce::AudioProcessorValueTreeState& apvts, const juce::String& sourc
 
 //==============================================================================
 // Tells an editor, on the message thread, that some of the shown source's properties changed (undo,
-// redo, a preset load) or that the whole state was replaced (a state restore). Changes made on other
-// threads arrive asynchronously.
+// redo, a preset load) or that the whole state was replaced (a state restore). Always at the next turn
+// of the message loop, never inside the change: a change may come on the host's thread or while the
+// tree's lock is held, and the editor's reload must take the modulation engine's reload lock first.
 class SourceTreeFollower : private juce::ValueTree::Listener, private juce::AsyncUpdater
 {
 public:
@@ -39,7 +40,6 @@ private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree&) override;
     void handleAsyncUpdate() override;
-    void notify();
 
     juce::AudioProcessorValueTreeState& apvts;
     const juce::StringArray properties;

@@ -17,7 +17,6 @@ void StepSeq::writeProperty (const juce::Identifier& key, const juce::var& value
 {
     if (! hasSource())
         return;
-    const juce::ScopedValueSetter<bool> ownWrite (writing, true);
     SourceTreeAccess::write (apvts, sourceId(), key, value, undoManager);
 }
 

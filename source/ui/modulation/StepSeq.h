@@ -30,10 +30,8 @@ public:
     // The same without writing: the view follows a count the tree already holds.
     void showNumBars (int n);
 
-    // Sets one property of the shown source's tree through the undo manager; the owner's tree follower
-    // knows it by isWriting().
+    // Sets one property of the shown source's tree through the undo manager.
     void writeProperty (const juce::Identifier& key, const juce::var& value);
-    bool isWriting() const noexcept { return writing; }
     juce::var readProperty (const juce::Identifier& key, const juce::var& fallback) const;
 
     bool hasSource() const { return lfoTreeName.isNotEmpty() && lfoTreeName != "LFO_0"; }
@@ -50,7 +48,6 @@ private:
     juce::AudioProcessorValueTreeState& apvts;
     const juce::String& lfoTreeName;
     juce::UndoManager* undoManager;
-    bool writing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StepSeq)
 };

@@ -126,7 +126,11 @@ void StepSeqContainer::refreshUI()
 
 void StepSeqContainer::followTree()
 {
-    if (! stepSeq.isWriting())
+    // The view's own writes come back here too: reload only when the tree holds something else.
+    const auto& state = stepSeq.state;
+    const auto text = stepSeq.readProperty (SourceTree::steps, SourceTree::defaultStepsText()).toString();
+    if (text != StepSeqModel::stepsText (state.steps) || storedCount() != state.numBars
+        || StepSeqModel::modeForId (storedMode()) != state.stepMode)
         refreshUI();
 }
 

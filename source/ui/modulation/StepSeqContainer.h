@@ -10,6 +10,8 @@
 // The step-sequence editor's panel: the view, the "Cycle"/"Step" mode strip, the step-count box,
 // "Random", "Scramble", "Reset" and four slide buttons. Points at one source at a time (changeLFO) and
 // follows that source's tree, so undo, redo and preset loads show at once.
+// Message thread only; call changeLFO and refreshUI from outside any tree or parameter listener (they
+// take the modulation engine's reload lock).
 class StepSeqContainer : public juce::Component
 {
 public:

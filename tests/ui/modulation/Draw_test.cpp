@@ -3,7 +3,9 @@
 
 #include "modulation/SourceTree.h"
 
+#include <atomic>
 #include <iterator>
+#include <thread>
 #include <limits>
 
 using juce::Point;
@@ -56,6 +58,33 @@ TEST_F (DrawEditor, ShowsTheSourcesCurveAndLaw)
     EXPECT_FALSE (view().expMode);
 }
 
+// Each shape button from the default curve: the shape's points and handles, under the law the button
+// selects ("Parabolic" for the two waves, "Expon" for the rest).
+TEST_F (DrawEditor, ShapeButtonsWriteTheirExactTexts)
+{
+    struct Case { const char* points; const char* curve; };
+    const Case cases[] = {
+        { "0,0.5;128,1;256,0.5;384,0;511,0.5;", "POL;64,0.85;192,0.85;320,0.15;448,0.15;" },
+        { "0,1;128,0.5;256,0;384,0.5;511,1;", "POL;64,0.85;192,0.15;320,0.15;448,0.85;" },
+        { "0,0.5;128,1;384,0;511,0.5;", "EXP;64,0.75;256,0.5;447.5,0.25;" },
+        { "0,1;256,0;511,1;", "EXP;128,0.5;383.5,0.5;" },
+        { "0,1;256,1;256,0;511,0;", "EXP;128,1;256,0.5;383.5,0;" },
+        { "0,1;128,1;128,0;384,0;384,1;511,1;", "EXP;64,1;128,0.5;256,0;384,0.5;447.5,1;" },
+        { "0,0;511,1;", "EXP;255.5,0.5;" },
+        { "0,0.5;256,1;256,0;511,0.5;", "EXP;128,0.75;256,0.5;383.5,0.25;" },
+    };
+    for (int i = 0; i < 8; ++i)
+    {
+        SCOPED_TRACE (container.presetButtons[i]->getName());
+        pressPreset (i);
+        EXPECT_EQ (points(), cases[i].points);
+        EXPECT_EQ (curve(), cases[i].curve);
+        EXPECT_EQ (shownCurve(), cases[i].curve);
+        EXPECT_EQ (container.curveTypeCombo.getSelectedId(), i < 2 ? 2 : 1);
+        EXPECT_EQ (container.presetButtons[i]->getTooltip(), container.presetButtons[i]->getName());
+    }
+}
+
 // Triangle 2 under the power law, then its middle point (256, 0) dragged to pixel (200, 109.9) of the
 // 638 x 157 view: x = 200 / 638 * 511 = 160.188, y = (157 - 109.9) / 157 = 0.3. The handles move to the
 // segments' middles, x = 160.188 / 2 = 80.094 and (160.188 + 511) / 2 = 335.594, and keep the segments'
@@ -76,11 +105,13 @@ TEST_F (DrawEditor, DraggedPointWritesItsTextsAsOneUndoStep)
 
     EXPECT_EQ (undo.getUndoDescription(), "Draw");
     ASSERT_TRUE (undo.undo());
+    uitest::pumpPending();
     EXPECT_EQ (std::make_pair (points(), curve()), before);
     EXPECT_EQ (shownPoints(), before.first);
     EXPECT_EQ (shownCurve(), before.second);
 
     ASSERT_TRUE (undo.redo());
+    uitest::pumpPending();
     EXPECT_EQ (std::make_pair (points(), curve()), after);
     EXPECT_EQ (shownPoints(), after.first);
     EXPECT_EQ (shownCurve(), after.second);
@@ -197,6 +228,7 @@ TEST_F (DrawEditor, HostileTextsPaintWithinBounds)
             SCOPED_TRACE (juce::String (pointTexts[i]) + " | " + curveTexts[i]);
             setProp (2, SourceTree::wtPoints, pointTexts[i]);
             setProp (2, SourceTree::wtExp, curveTexts[i]);
+            uitest::pumpPending();
             lfo.phase = phase;
 
             auto image = uitest::snapshot (container, "DrawContainerHostile");
@@ -222,6 +254,7 @@ TEST_F (DrawEditor, StaleGrabAfterAReloadMovesNothing)
 
     setProp (2, SourceTree::wtPoints, "0,0.5;511,0.5;");
     setProp (2, SourceTree::wtExp, "POL;255.5,0.5;");
+    uitest::pumpPending();   // the reload comes at the next turn of the message loop, before any later event
     view().mouseDrag (uitest::mouseEvent (view(), { 600.0f, 10.0f }, button, 1, at, true));
     view().mouseUp (uitest::mouseEvent (view(), { 600.0f, 10.0f }, {}, 1, at, true));
 
@@ -242,5 +275,28 @@ TEST_F (DrawEditor, StateRestoreShowsTheRestoredCurve)
     processor.setStateInformation (saved.getData(), (int) saved.getSize());
     uitest::pumpPending();
     EXPECT_EQ (shownPoints(), "0,0;511,1;");
+    EXPECT_EQ (shownCurve(), "EXP;255.5,0.5;");
+}
+
+// A host restoring its project on its own thread while the editor is shown: the editor takes the
+// restored curve on the message thread.
+TEST_F (DrawEditor, ConcurrencyStateRestoreOnAHostThread)
+{
+    pressPreset (6);
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    pressPreset (3);
+
+    std::atomic<bool> restored { false };
+    std::thread host ([&]
+    {
+        processor.setStateInformation (saved.getData(), (int) saved.getSize());
+        restored = true;
+    });
+    const bool finished = uitest::pumpUntil ([&] { return restored.load(); }, 20000);
+    host.join();
+    ASSERT_TRUE (finished);
+
+    EXPECT_TRUE (uitest::pumpUntil ([this] { return shownPoints() == "0,0;511,1;"; }, 5000)) << shownPoints() << " tree " << points();
     EXPECT_EQ (shownCurve(), "EXP;255.5,0.5;");
 }

@@ -82,11 +82,13 @@ TEST_F (StepEditor, FastDragFillsTheGapAsOneUndoStep)
 
     EXPECT_EQ (undo.getUndoDescription(), "Step");
     ASSERT_TRUE (undo.undo());
+    uitest::pumpPending();
     EXPECT_EQ (steps(), SourceTree::defaultStepsText());
     EXPECT_EQ (shownSteps(), SourceTree::defaultStepsText());
     EXPECT_FALSE (undo.canUndo());
 
     ASSERT_TRUE (undo.redo());
+    uitest::pumpPending();
     EXPECT_EQ (shownSteps(), drawn);
     EXPECT_FLOAT_EQ (source (3).stepTable[5], 1.0f);
 }
@@ -101,8 +103,10 @@ TEST_F (StepEditor, ButtonEditsJoinTheTransactionOpenedAtTheRelease)
     EXPECT_EQ (steps(), stepsText ({ "0.05", "1", "0.55", "0.05", "0.05", "0.05", "0.05", "0.05" }));
 
     undo.undo();
+    uitest::pumpPending();
     EXPECT_EQ (shownSteps(), stepsText ({ "1", "0.5" }));
     undo.undo();
+    uitest::pumpPending();
     EXPECT_EQ (shownSteps(), SourceTree::defaultStepsText());
 }
 
@@ -164,6 +168,7 @@ TEST_F (StepEditor, ShowingAnotherSourceShowsItsStepsCountAndMode)
 TEST_F (StepEditor, SnapshotOfARunningSource)
 {
     setProp (3, SourceTree::steps, stepsText ({ "1", "0.5", "-0.5", "-1", "0.25", "0", "-0.25", "0.75" }));
+    uitest::pumpPending();
     auto& lfo = source (3);
     lfo.isOn = true;
     lfo.curStep = 2;
