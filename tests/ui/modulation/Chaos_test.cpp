@@ -143,3 +143,21 @@ TEST_F (ChaosEditor, HostileValuesPaintWithinBounds)
             EXPECT_LE (p.arcDiameter, 158.0f);
         }
 }
+
+// A view 20 pixels high draws within hh = 18 rows, the curve within y = 0..16: held values 1 and 0 give
+// lines at rows 0 and 16 (panel rows 40 and 56) and nothing below.
+TEST_F (ChaosEditor, LowViewKeepsTheCurveInItsDrawingHeight)
+{
+    auto& lfo = source (4);
+    const double values[] = { 1.0, 0.0, 1.0, 0.0, 0.5 };
+    for (int i = 0; i < 5; ++i)
+        lfo.randomHistory[i] = values[i];
+    lfo.isOn = false;
+    container.setSize (600, 60);
+    ASSERT_EQ (container.chaos.getHeight(), 20);
+
+    const auto image = uitest::snapshot (container, "ChaosContainerLow");
+    EXPECT_GT (uitest::countNear (image, { 10, 40, 130, 1 }, Palette::primaryColour, 60), 100);
+    EXPECT_GT (uitest::countNear (image, { 160, 55, 130, 2 }, Palette::primaryColour, 60), 100);
+    EXPECT_EQ (uitest::countNear (image, { 0, 58, 600, 2 }, Palette::primaryColour, 60), 0);
+}
