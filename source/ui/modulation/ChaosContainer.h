@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/modulation/SourceEditor.h"
 #include "modulation/LFOProcessor.h"
 #include "ui/controls/ComboBoxWrapper.h"
 #include "ui/modulation/Chaos.h"
@@ -10,7 +11,7 @@
 // the source's kind. Follows the shown source's "ChaosMode", so undo and redo show at once.
 // Message thread only; call changeLFO and refreshUI from outside any tree or parameter listener (they
 // take the modulation engine's reload lock).
-class ChaosContainer : public juce::Component
+class ChaosContainer : public SourceEditor
 {
 public:
     ChaosContainer (LFOProcessor& lfoProcessor, juce::AudioProcessorValueTreeState& apvts, juce::UndoManager& undoManager);
@@ -20,9 +21,9 @@ public:
     void resized() override;
 
     // Shows source n (1..8) and applies its stored law to it; any other number changes nothing.
-    void changeLFO (int n);
+    void changeLFO (int n) override;
     // Re-reads the shown source's law from the tree and redraws.
-    void refreshUI();
+    void refreshUI() override;
 
     Chaos chaos;
     juce::ComboBox curveTypeCombo { "CurveType" };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/modulation/SourceEditor.h"
 #include "ui/controls/ComboBoxWrapper.h"
 #include "ui/modulation/Draw.h"
 #include "ui/modulation/SourceTreeAccess.h"
@@ -9,7 +10,7 @@
 // (changeLFO) and follows that source's tree, so undo, redo and preset loads show at once.
 // Message thread only; call changeLFO and refreshUI from outside any tree or parameter listener (they
 // take the modulation engine's reload lock).
-class DrawContainer : public juce::Component
+class DrawContainer : public SourceEditor
 {
 public:
     DrawContainer (LFOProcessor& lfoProcessor, juce::AudioProcessorValueTreeState& apvts, juce::UndoManager& undoManager);
@@ -19,9 +20,9 @@ public:
     void resized() override;
 
     // Shows source n (1..8); any other number changes nothing.
-    void changeLFO (int n);
+    void changeLFO (int n) override;
     // Reloads the shown source's curve from the tree.
-    void refreshUI();
+    void refreshUI() override;
 
     Draw draw;
     juce::TextButton resetButton { "Reset" };

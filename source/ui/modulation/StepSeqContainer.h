@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/modulation/SourceEditor.h"
 #include "modulation/LFOProcessor.h"
 #include "ui/controls/ComboBoxWrapper.h"
 #include "ui/controls/CustomNumerBoxLookAndFeel.h"
@@ -12,7 +13,7 @@
 // follows that source's tree, so undo, redo and preset loads show at once.
 // Message thread only; call changeLFO and refreshUI from outside any tree or parameter listener (they
 // take the modulation engine's reload lock).
-class StepSeqContainer : public juce::Component
+class StepSeqContainer : public SourceEditor
 {
 public:
     using CustomNumerBoxLookAndFeel = ::CustomNumerBoxLookAndFeel;
@@ -24,9 +25,9 @@ public:
     void resized() override;
 
     // Shows source n (1..8); any other number changes nothing.
-    void changeLFO (int n);
+    void changeLFO (int n) override;
     // Reloads the shown source's count, mode and steps from the tree.
-    void refreshUI();
+    void refreshUI() override;
 
     int lfoIndex = 1;
     juce::String lfoTreeName { "LFO_1" };
