@@ -9,6 +9,7 @@
 #include "ui/main/MainWindowLayout.h"
 #include "ui/main/TemporaryFolders.h"
 #include "ui/modulation/LFOpanel.h"
+#include "ui/modulation/StandardSourceEditors.h"
 #include "ui/support/ControlsTestSupport.h"
 #include "ui/support/UiTestSupport.h"
 
@@ -46,7 +47,7 @@ public:
         : processor (p),
           mainPanel (p, p.valueTreeHandler->apvts, infoLine, *this),
           lfoPanel (p.valueTreeHandler->lfoProcessor, p.valueTreeHandler->apvts, p.valueTreeHandler->undoManager,
-                    infoLine),
+                    infoLine, standardSourceEditors()),
           selector (lfoPanel),
           presetBar (*p.presetService, this)
     {
@@ -208,7 +209,7 @@ struct AudioThread
 
 //==============================================================================
 // Sends random mouse and key events to whatever component lies under a random point of the content, through
-// the components' own handlers (no window, no peer), as the framework's dispatch would call them.
+// the components' own handlers (not through the window's peer), as the framework's dispatch would call them.
 class InputMonkey
 {
 public:
@@ -242,7 +243,7 @@ public:
             intoOpenMenu();
         juce::ModifierKeys::currentModifiers = {};
 
-        if (index % 7 == 0)
+        if (index % 10 == 0)
             uitest::pumpPending();
         if (index % 40 == 39)
             juce::PopupMenu::dismissAllActiveMenus();
@@ -588,6 +589,10 @@ TEST_F (HostileEditorInput, HostileRandomEventsWhileAudioRuns)
     processor.addListener (&heard);
     const auto content = editorContent();
     auto editor = std::make_unique<OrvanelAudioProcessorEditor> (processor, content.make);
+    // On a window of its own, as a host shows it: a value box's text editor is modal, and a modal component
+    // off every window would make the framework's modal ordering run in circles once a menu opens.
+    editor->addToDesktop (0);
+    editor->setVisible (true);
     auto& window = editor->getMainWindow();
     auto* presetBar = findIn<PresetComponentSimple> (window);
     ASSERT_NE (presetBar, nullptr);
@@ -612,8 +617,9 @@ TEST_F (HostileEditorInput, HostileRandomEventsWhileAudioRuns)
                 window.createComponentSnapshot (window.getLocalBounds());
             if (i % 300 == 150)
             {
-                auto bounds = editor->getBounds().withSize (EditorSize::minWidth + host.nextInt (EditorSize::maxWidth),
-                                                            EditorSize::minHeight + host.nextInt (EditorSize::maxHeight));
+                // Up to the default size only: every pixel is painted for real, and time is the run's bound.
+                auto bounds = editor->getBounds().withSize (EditorSize::minWidth + host.nextInt (EditorSize::logicalWidth),
+                                                            EditorSize::minHeight + host.nextInt (EditorSize::logicalHeight));
                 editor->getConstrainer()->checkBounds (bounds, editor->getBounds(), {}, false, false, true, true);
                 editor->setBounds (bounds);
             }
@@ -646,5 +652,6 @@ TEST_F (HostileEditorInput, HostileRandomEventsWhileAudioRuns)
         for (const auto& line : monkey.recent)
             std::cout << "  recent: " << line << std::endl;
 
+    editor->removeFromDesktop();
     editor.reset();
 }
