@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,6 +10,9 @@
 #include "core/ValueTreeHandle.h"
 #include "engine/ProcessorObj.h"
 #include "presets/PresetService.h"
+
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 // What both fuzz targets share: one plug-in instance, prepared and kept for the whole run (as a host
 // keeps it across loads), with HOME in a fresh temporary folder so presets never touch the user's.
@@ -29,13 +31,16 @@ inline juce::File home()
     return folder;
 }
 
+// Never destroyed: the process ends without tearing the framework down, as its statics would otherwise
+// be destroyed in an order its shutdown does not expect.
 inline OrvanelAudioProcessor& processor()
 {
-    static juce::ScopedJuceInitialiser_GUI juce;
-    static const auto instance = []
+    static const auto* juceRunning = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceRunning);
+    static auto* const instance = []
     {
         home();
-        auto p = std::make_unique<OrvanelAudioProcessor>();
+        auto* p = new OrvanelAudioProcessor();
         p->processorObj->presetService->showWarning = [] (const juce::String&, const juce::String&) {};
         p->setRateAndBufferSizeDetails (48000.0, 64);
         p->prepareToPlay (48000.0, 64);
@@ -116,7 +121,7 @@ void writeSeedsIfAsked (WriteSeeds&& write)
         const juce::File dir (juce::File::getCurrentWorkingDirectory().getChildFile (folder));
         dir.createDirectory();
         write (dir);
-        std::exit (0);
+        std::_Exit (0);
     }
 }
 } // namespace FuzzSupport

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/HostState.h"
 #include "core/ProcessorTestSupport.h"
@@ -27,16 +28,22 @@ juce::String xmlTextOf(const juce::MemoryBlock& block)
     return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, static_cast<int>(block.getSize()) - 9);
 }
 
-juce::MemoryBlock blockFromXmlText(const juce::String& text)
+// A block around text bytes, which need not be UTF-8.
+juce::MemoryBlock blockFromBytes(std::string_view text)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out(block, false);
     out.writeInt(0x21324356);
-    out.writeInt(static_cast<int>(text.getNumBytesAsUTF8()));
-    out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeInt(static_cast<int>(text.size()));
+    out.write(text.data(), text.size());
     out.writeByte(0);
     out.flush();
     return block;
+}
+
+juce::MemoryBlock blockFromXmlText(const juce::String& text)
+{
+    return blockFromBytes({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
 }
 
 void setDryWet(juce::XmlElement& xml, double value)
@@ -273,15 +280,7 @@ juce::MemoryBlock blockWithBytes(const std::string& bytes)
 {
     OrvanelAudioProcessor source;
     const auto xmlText = xmlTextOf(stateOf(source)).replace("UI_BYPASSED=\"\"", "UI_BYPASSED=\"DryWet;@\"").toStdString();
-    auto text = xmlText.substr(0, xmlText.find('@')) + bytes + xmlText.substr(xmlText.find('@') + 1);
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out(block, false);
-    out.writeInt(0x21324356);
-    out.writeInt(static_cast<int>(text.size()));
-    out.write(text.data(), text.size());
-    out.writeByte(0);
-    out.flush();
-    return block;
+    return blockFromBytes(xmlText.substr(0, xmlText.find('@')) + bytes + xmlText.substr(xmlText.find('@') + 1));
 }
 
 // Restores block into a processor whose InputGain is 7 and whose lock list holds "InputGain"; true when
