@@ -1,6 +1,7 @@
 #include "core/HostState.h"
 
 #include <cstring>
+#include <set>
 
 #include "core/ValueTreeHandle.h"
 #include "core/XmlGuard.h"
@@ -14,6 +15,20 @@ namespace HostState
 namespace
 {
 constexpr juce::uint32 magicXmlNumber = 0x21324356;
+
+// The lock list says which sections are locked; a repeated entry adds nothing, but a project could carry
+// thousands of them into every later save and every preset load.
+juce::String withoutRepeats(const juce::String& lockText)
+{
+    juce::StringArray pieces;
+    pieces.addTokens(lockText, ";", {});
+    std::set<juce::String> seen;
+    juce::String kept;
+    for (const auto& piece : pieces)
+        if (seen.insert(piece).second)
+            kept << piece << ';';
+    return kept;
+}
 } // namespace
 
 void write(ProcessorObj& engine, juce::MemoryBlock& destData)
@@ -85,7 +100,7 @@ bool restore(ProcessorObj& engine, const void* data, int sizeInBytes)
     const auto lockText = xml->getStringAttribute(lockListAttribute);
     xml->removeAttribute(lockListAttribute);
     if (engine.presetService != nullptr)
-        engine.presetService->setLockedIdsFromText(lockText);
+        engine.presetService->setLockedIdsFromText(withoutRepeats(lockText));
 
     if (engine.valueTreeHandler != nullptr)
     {

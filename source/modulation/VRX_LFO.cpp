@@ -175,9 +175,9 @@ void VRX_LFO::setCustomTableFromString (const juce::String& points, const juce::
     const auto toPoint = [] (double x, double y) { return juce::Point<float> ((float) x, (float) juce::jlimit (0.0, 1.0, y)); };
 
     // A malformed text (SourceTree::isWellFormedText) gives the default curve, law and handles included.
-    const bool withinBound = SourceTree::isWellFormedText (points) && SourceTree::isWellFormedText (curve);
-    const auto pointsText = withinBound ? NumberText::view (points) : std::string_view (SourceTree::defaultPoints);
-    const auto curveText = withinBound ? NumberText::view (curve) : std::string_view (SourceTree::defaultCurve);
+    const bool wellFormed = SourceTree::isWellFormedText (points) && SourceTree::isWellFormedText (curve);
+    const auto pointsText = wellFormed ? NumberText::view (points) : std::string_view (SourceTree::defaultPoints);
+    const auto curveText = wellFormed ? NumberText::view (curve) : std::string_view (SourceTree::defaultCurve);
 
     const double lastX = SourceTree::readPairs (pointsText, 0.0, [&] (double x, double y) { drawnPoints.add (toPoint (x, y)); });
 

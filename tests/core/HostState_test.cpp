@@ -430,3 +430,14 @@ TEST_F(HostStateTest, HostileOverlongSourceTextGivesThatSourceItsDefaults)
     EXPECT_EQ(static_cast<int>(state.getChildWithName("LFO_3")["NumSteps"]), 16);
     EXPECT_EQ(bridgeOf(p).lfoProcessor.getLfo("2")->numSteps.load(), 8);
 }
+
+TEST_F(HostStateTest, HostileRepeatedLockEntriesAreKeptOnce)
+{
+    const auto block = editedBlock([](juce::XmlElement& xml) {
+        xml.setAttribute("UI_BYPASSED", "LFO_3;" + juce::String::repeatedString("InputGain;LFO_3;", 100000) + "DryWet;");
+    });
+
+    OrvanelAudioProcessor p;
+    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    EXPECT_EQ(p.processorObj->presetService->getLockedIds(), juce::StringArray({ "LFO_3", "InputGain", "DryWet" }));
+}
