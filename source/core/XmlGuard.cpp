@@ -160,8 +160,9 @@ private:
                 }
                 else if (at ("<?"))
                 {
-                    if (! skipPast ("?>"))
-                        return false;
+                    // Inside an element the parser skips an instruction, then steps back before it to
+                    // read the text that follows, and loops forever. This plug-in never writes one there.
+                    return false;
                 }
                 else if (at ("<![CDATA["))
                 {

@@ -441,3 +441,11 @@ TEST_F(HostStateTest, HostileRepeatedLockEntriesAreKeptOnce)
     p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
     EXPECT_EQ(p.processorObj->presetService->getLockedIds(), juce::StringArray({ "LFO_3", "InputGain", "DryWet" }));
 }
+
+TEST_F(HostStateTest, HostileProcessingInstructionBeforeTextIsRefused)
+{
+    // Found by fuzzing: the framework's parser skips the instruction, then steps back before it to read
+    // the text that follows, and so on forever.
+    const auto text = xmlTextOf(editedBlock([](juce::XmlElement& xml) { setDryWet(xml, 0.25); }));
+    EXPECT_TRUE(changesNothing(blockFromXmlText(text.replace("<PARAM", "<?a?>x<PARAM"))));
+}

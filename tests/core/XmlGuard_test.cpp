@@ -62,7 +62,9 @@ INSTANTIATE_TEST_SUITE_P (Cases, XmlGuardHostileDocuments, ::testing::Values (
                           "  <PARAM id=\"InputGain\" value=\"0.0\"/>\r\n  <LFO_1 WTpoints=\"0,0.5;\"\r\n"
                           "         Steps=\"0;\"/>\r\n</Orvanel>\r\n", true },
     TextCase { "CommentsCdataReferencesAndTrailingText",
-               "<!-- c --><a x='&amp;&#60;&#x10FFFF;'><?pi ?><![CDATA[<b><b><b>]]>t&lt;<!-- <b> --></a>rest", true },
+               "<?pi ?><!-- c --><a x='&amp;&#60;&#x10FFFF;'><![CDATA[<b><b><b>]]>t&lt;<!-- <b> --></a>rest", true },
+    // The framework's parser skips such an instruction, then steps back before it to read the text: forever.
+    TextCase { "ProcessingInstructionInsideTheRoot", "<a><?pi?>text</a>", false },
     TextCase { "DepthSixteen", nested (16), true },
     TextCase { "DepthSeventeen", nested (17), false },
     TextCase { "SixThousandLevels", nested (6000), false },

@@ -408,6 +408,8 @@ INSTANTIATE_TEST_SUITE_P (Cases, PresetServiceHostileDocuments,
         DocumentCase { "NestedEntities",
                        "<!DOCTYPE Orvanel [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
                        "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><Orvanel x=\"&c;\"/>", false },
+        DocumentCase { "ProcessingInstructionBeforeText",
+                       "<Orvanel><PARAM id=\"InputGain\" value=\"5\"/><?pi?>text</Orvanel>", false },
         DocumentCase { "DepthSixteen", nestedPreset (16), true },
         DocumentCase { "DepthSeventeen", nestedPreset (17), false },
         DocumentCase { "SixThousandLevels", nestedPreset (6000), false },
