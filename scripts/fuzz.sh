@@ -12,9 +12,11 @@ seconds=${2:-3600}
 dir=${FUZZ_BUILD_DIR:-build-fuzz}
 jobs=${FUZZ_BUILD_JOBS:-$(( $(nproc) / 2 > 0 ? $(nproc) / 2 : 1 ))}
 
-if ! command -v clang++ >/dev/null; then
+# clang and its libFuzzer runtime (libclang-rt-dev is only recommended by clang).
+if ! command -v clang++ >/dev/null || ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, long) { return 0; }' \
+    | clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null; then
   sudo=""; [ "$(id -u)" -ne 0 ] && sudo=sudo
-  $sudo apt-get update && $sudo apt-get install -y clang
+  $sudo apt-get update && $sudo apt-get install -y clang libclang-rt-dev
 fi
 
 case "$which" in
