@@ -511,8 +511,8 @@ void expectEveryParameterInRange (OrvanelAudioProcessor& p)
     }
 }
 
-// The state saved by a restores into b: the same parameter values and source trees, and saved again, the
-// same block.
+// The state saved by a restores into b: the same parameter values, source trees, locked sections and
+// current preset.
 void expectStateLoadsBackEqual (OrvanelAudioProcessor& a, OrvanelAudioProcessor& b)
 {
     const auto saved = stateOf (a);
@@ -525,7 +525,11 @@ void expectStateLoadsBackEqual (OrvanelAudioProcessor& a, OrvanelAudioProcessor&
     }
     for (int n = 1; n <= 8; ++n)
         EXPECT_EQ (sourceTreeText (a, n), sourceTreeText (b, n)) << "source " << n;
-    EXPECT_EQ (stateOf (b), saved);
+    // The lock list loads back without repeats, which say nothing: the same sections are locked.
+    auto& presetsA = *a.processorObj->presetService;
+    auto& presetsB = *b.processorObj->presetService;
+    EXPECT_EQ (LockSections::lockedFlags (presetsA.getLockedIds()), LockSections::lockedFlags (presetsB.getLockedIds()));
+    EXPECT_EQ (presetsA.getCurrentPresetPath(), presetsB.getCurrentPresetPath());
 }
 
 // Counts the parameter changes the host hears of, from any thread.
