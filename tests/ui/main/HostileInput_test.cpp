@@ -118,7 +118,10 @@ EditorContent editorContent()
 // Dialogs answered a moment later with a random choice, as a user clicking through them would.
 struct RandomDialogs : PresetDialogs
 {
-    RandomDialogs (juce::int64 seed, juce::File saveFolder) : random (seed), folder (std::move (saveFolder)) {}
+    RandomDialogs (juce::int64 seed, juce::File saveFolder, int& askedSoFar)
+        : random (seed), folder (std::move (saveFolder)), asked (askedSoFar)
+    {
+    }
 
     void chooseFileToSave (const juce::File&, const juce::String&, std::function<void (const juce::File&)> onChosen) override
     {
@@ -138,7 +141,7 @@ struct RandomDialogs : PresetDialogs
 
     juce::Random random;
     juce::File folder;
-    int asked = 0;
+    int& asked;
 };
 
 // Every visible T in the tree.
@@ -213,9 +216,13 @@ struct AudioThread
 class InputMonkey
 {
 public:
-    InputMonkey (juce::Component& contentToUse, const EditorContent& how, juce::int64 seed)
-        : content (contentToUse), unhandledKey (how.unhandledKey), random (seed)
+    InputMonkey (const EditorContent& how, juce::int64 seed) : unhandledKey (how.unhandledKey), random (seed) {}
+
+    // The content of a newly opened editor.
+    void aimAt (juce::Component& newContent)
     {
+        contentPointer = &newContent;
+        underMouse = nullptr;
     }
 
     ~InputMonkey() { juce::ModifierKeys::currentModifiers = {}; }
@@ -249,13 +256,22 @@ public:
             juce::PopupMenu::dismissAllActiveMenus();
     }
 
+    void note (const juce::String& what)
+    {
+        recent.push_back (what.toStdString());
+        if (recent.size() > 24)
+            recent.pop_front();
+        if (environmentNumber ("ORVANEL_HOSTILE_VERBOSE", 0) != 0)
+            std::cerr << what << std::endl;
+    }
+
     std::deque<std::string> recent;  // the last events, for the failure report
     int sent[8] {};                   // click, double-click, drag, wheel, move, key, menu, typing
 
 private:
     juce::Point<float> randomPoint()
     {
-        return { random.nextFloat() * (float) content.getWidth(), random.nextFloat() * (float) content.getHeight() };
+        return { random.nextFloat() * (float) content().getWidth(), random.nextFloat() * (float) content().getHeight() };
     }
 
     juce::ModifierKeys randomModifiers()
@@ -280,15 +296,6 @@ private:
         return keys[random.nextInt ((int) std::size (keys))];
     }
 
-    void note (const juce::String& what)
-    {
-        recent.push_back (what.toStdString());
-        if (recent.size() > 24)
-            recent.pop_front();
-        if (environmentNumber ("ORVANEL_HOSTILE_VERBOSE", 0) != 0)
-            std::cerr << what << std::endl;
-    }
-
     static juce::String describe (juce::Component* c)
     {
         return c == nullptr ? juce::String ("nothing") : juce::String (typeid (*c).name()) + " '" + c->getName() + "'";
@@ -297,10 +304,10 @@ private:
     // The component under a point of the content, and the point in its own coordinates.
     std::pair<juce::Component::SafePointer<juce::Component>, juce::Point<float>> hit (juce::Point<float> at)
     {
-        auto* c = content.getComponentAt (at.roundToInt());
+        auto* c = content().getComponentAt (at.roundToInt());
         if (c == nullptr)
             return {};
-        return { c, c->getLocalPoint (&content, at) };
+        return { c, c->getLocalPoint (&content(), at) };
     }
 
     // Enter, exit and move, as the framework sends them when the pointer comes over a component.
@@ -309,7 +316,7 @@ private:
         if (underMouse != c)
         {
             if (auto* old = underMouse.getComponent())
-                old->mouseExit (uitest::mouseEvent (*old, old->getLocalPoint (&content, lastPoint), mods));
+                old->mouseExit (uitest::mouseEvent (*old, old->getLocalPoint (&content(), lastPoint), mods));
             underMouse = c;
             if (c != nullptr)
                 c->mouseEnter (uitest::mouseEvent (*c, local, mods));
@@ -317,7 +324,7 @@ private:
         if (c != nullptr)
         {
             c->mouseMove (uitest::mouseEvent (*c, local, mods));
-            lastPoint = content.getLocalPoint (c, local);
+            lastPoint = content().getLocalPoint (c, local);
         }
     }
 
@@ -360,7 +367,7 @@ private:
         auto end = local;
         for (int s = 1; s <= steps && c != nullptr; ++s)
         {
-            end = c->getLocalPoint (&content, from + (to - from) * ((float) s / (float) steps));
+            end = c->getLocalPoint (&content(), from + (to - from) * ((float) s / (float) steps));
             c->mouseDrag (uitest::mouseEvent (*c, end, down, 1, local, true));
         }
         juce::ModifierKeys::currentModifiers = mods;
@@ -410,19 +417,19 @@ private:
             target = target != nullptr ? target->getParentComponent() : nullptr;
         }
         if (unhandledKey)
-            unhandledKey (content, k);
+            unhandledKey (content(), k);
     }
 
     // Random text into a value box's open text editor (a digit or minus on a box opens one), then most often
     // Return, sometimes Escape, sometimes nothing.
     void typeIntoOpenEditor()
     {
-        auto* editor = findIn<juce::TextEditor> (content);
+        auto* editor = findIn<juce::TextEditor> (content());
         if (editor == nullptr)
         {
             // None open (a value update closes it): a digit or minus on a box opens one.
             std::vector<NumberBox*> boxes;
-            collect (content, boxes);
+            collect (content(), boxes);
             if (boxes.empty())
                 return;
             auto* box = boxes[(size_t) random.nextInt ((int) boxes.size())];
@@ -474,7 +481,8 @@ private:
         }
     }
 
-    juce::Component& content;
+    juce::Component* contentPointer = nullptr;
+    juce::Component& content() const { return *contentPointer; }
     std::function<bool (juce::Component&, const juce::KeyPress&)> unhandledKey;
     juce::Random random;
     juce::Component::SafePointer<juce::Component> underMouse;
@@ -531,6 +539,27 @@ void expectStateLoadsBackEqual (OrvanelAudioProcessor& a, OrvanelAudioProcessor&
     EXPECT_EQ (LockSections::lockedFlags (presetsA.getLockedIds()), LockSections::lockedFlags (presetsB.getLockedIds()));
     EXPECT_EQ (presetsA.getCurrentPresetPath(), presetsB.getCurrentPresetPath());
 }
+
+// One open editor on a window of its own, as a host shows it (a value box's text editor is modal, and a modal
+// component off every window would make the framework's modal ordering run in circles once a menu opens), its
+// preset bar's dialogs answered at random.
+struct OpenEditor
+{
+    OpenEditor (OrvanelAudioProcessor& p, const EditorContent& content, juce::int64 seed, int& dialogsAsked)
+        : editor (p, content.make)
+    {
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        presetBar = findIn<PresetComponentSimple> (editor.getMainWindow());
+        if (presetBar != nullptr)
+            presetBar->setDialogs (std::make_unique<RandomDialogs> (
+                seed, PresetService::presetDefaultRootDirectory().getChildFile ("User"), dialogsAsked));
+    }
+    ~OpenEditor() { editor.removeFromDesktop(); }
+
+    OrvanelAudioProcessorEditor editor;
+    PresetComponentSimple* presetBar = nullptr;
+};
 
 // Counts the parameter changes the host hears of, from any thread.
 struct ChangeCounter : juce::AudioProcessorListener
@@ -592,21 +621,14 @@ TEST_F (HostileEditorInput, HostileRandomEventsWhileAudioRuns)
     ChangeCounter heard;
     processor.addListener (&heard);
     const auto content = editorContent();
-    auto editor = std::make_unique<OrvanelAudioProcessorEditor> (processor, content.make);
-    // On a window of its own, as a host shows it: a value box's text editor is modal, and a modal component
-    // off every window would make the framework's modal ordering run in circles once a menu opens.
-    editor->addToDesktop (0);
-    editor->setVisible (true);
-    auto& window = editor->getMainWindow();
-    auto* presetBar = findIn<PresetComponentSimple> (window);
-    ASSERT_NE (presetBar, nullptr);
-    auto dialogs = std::make_unique<RandomDialogs> (seed, PresetService::presetDefaultRootDirectory().getChildFile ("User"));
-    auto& answered = *dialogs;
-    presetBar->setDialogs (std::move (dialogs));
+    int dialogs = 0, reopened = 0;
+    auto open = std::make_unique<OpenEditor> (processor, content, seed, dialogs);
+    ASSERT_NE (open->presetBar, nullptr);
     uitest::pumpPending();
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    InputMonkey monkey (window, content, seed);
+    InputMonkey monkey (content, seed);
+    monkey.aimAt (open->editor.getMainWindow());
     int blocks = 0;
     {
         AudioThread audio (processor, seed + 1);
@@ -615,17 +637,26 @@ TEST_F (HostileEditorInput, HostileRandomEventsWhileAudioRuns)
         for (int i = 0; i < events; ++i)
         {
             monkey.step (i);
-            // What the host does meanwhile: paints, resizes by the corner, and now and then saves the state
-            // or goes back to a state it saved before (its own undo, a project reload).
+            // What the host does meanwhile: paints, resizes by the corner, now and then saves the state or
+            // goes back to a state it saved before (its own undo, a project reload), and closes and reopens
+            // the editor whatever is open in it (menus, text boxes, dialogs waiting for their answer).
+            auto& editor = open->editor;
             if (i % 250 == 249)
-                window.createComponentSnapshot (window.getLocalBounds());
-            if (i % 300 == 150)
+                editor.getMainWindow().createComponentSnapshot (editor.getMainWindow().getLocalBounds());
+            if (i % 1000 == 500)
+            {
+                monkey.note ("editor closed and reopened");
+                open.reset();
+                open = std::make_unique<OpenEditor> (processor, content, seed + ++reopened, dialogs);
+                monkey.aimAt (open->editor.getMainWindow());
+            }
+            else if (i % 300 == 150)
             {
                 // Up to the default size only: every pixel is painted for real, and time is the run's bound.
-                auto bounds = editor->getBounds().withSize (EditorSize::minWidth + host.nextInt (EditorSize::logicalWidth),
+                auto bounds = editor.getBounds().withSize (EditorSize::minWidth + host.nextInt (EditorSize::logicalWidth),
                                                             EditorSize::minHeight + host.nextInt (EditorSize::logicalHeight));
-                editor->getConstrainer()->checkBounds (bounds, editor->getBounds(), {}, false, false, true, true);
-                editor->setBounds (bounds);
+                editor.getConstrainer()->checkBounds (bounds, editor.getBounds(), {}, false, false, true, true);
+                editor.setBounds (bounds);
             }
             if (i % 400 == 200)
                 earlier = stateOf (processor);
@@ -642,7 +673,7 @@ TEST_F (HostileEditorInput, HostileRandomEventsWhileAudioRuns)
     std::cout << "[ hostile  ] seed " << seed << ": " << events << " events (clicks " << monkey.sent[0]
               << ", double-clicks " << monkey.sent[1] << ", drags " << monkey.sent[2] << ", wheel " << monkey.sent[3]
               << ", moves " << monkey.sent[4] << ", keys " << monkey.sent[5] << ", menu walks " << monkey.sent[6] << ", typing " << monkey.sent[7]
-              << "), " << heard.changes.load() << " parameter changes, " << answered.asked << " dialogs, " << blocks << " audio blocks, " << seconds << " s" << std::endl;
+              << "), " << reopened << " reopenings, " << heard.changes.load() << " parameter changes, " << dialogs << " dialogs, " << blocks << " audio blocks, " << seconds << " s" << std::endl;
 
     processor.removeListener (&heard);
     EXPECT_GT (heard.changes.load(), 0) << "the events reached no control";
@@ -656,6 +687,5 @@ TEST_F (HostileEditorInput, HostileRandomEventsWhileAudioRuns)
         for (const auto& line : monkey.recent)
             std::cout << "  recent: " << line << std::endl;
 
-    editor->removeFromDesktop();
-    editor.reset();
+    open.reset();
 }
