@@ -1,0 +1,270 @@
+#include "ui/main/MainWindow.h"
+
+#include "core/ValueTreeHandle.h"
+#include "engine/ProcessorObj.h"
+#include "presets/PresetService.h"
+#include "ui/controls/Icons.h"
+#include "ui/controls/Palette.h"
+
+MainWindow::MainWindow (ProcessorObj& p)
+    : processor (p),
+      tooltipWindow (this, 500),
+      mainPanel (p, p.valueTreeHandler->apvts, infoLine, *this),
+      lfoPanel (p.valueTreeHandler->lfoProcessor, p.valueTreeHandler->apvts, p.valueTreeHandler->undoManager,
+                infoLine),
+      presetBar (*p.presetService, this),
+      oscilloscope (&p.vmeter.scopeBuffer)
+{
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+    setLookAndFeel (&lookAndFeel.get());
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel.get());
+
+    addAndMakeVisible (mainPanel);
+    addAndMakeVisible (presetBar);
+    addAndMakeVisible (oscilloscope);
+    addAndMakeVisible (aboutButton);
+    addAndMakeVisible (lfoPanel);
+
+    lfoSelector = std::make_unique<SourceSelector> (lfoPanel.lfoChooser.get(), selectorRadioGroup, "");
+    lfoPanel.addAndMakeVisible (*lfoSelector);
+    lfoSelector->marginX = 80.0f;
+    lfoSelector->marginY = 0.0f;
+    makeSelectorDragSources();
+
+    // The strip shows itself while it has text.
+    presetBar.addChildComponent (infoLine);
+
+    commandManager.registerAllCommandsForTarget (this);
+    // The window's own commands act on its own instance, whatever else has the host's focus.
+    commandManager.setFirstCommandTarget (this);
+    addKeyListener (commandManager.getKeyMappings());
+
+    startTimer (refreshIntervalMs);
+
+    burgerButton = std::make_unique<ToggleControl> (Icons::getBurgerIcon(), 0.5f, Palette::primaryColour);
+    burgerButton->setClickingTogglesState (false);
+    addAndMakeVisible (*burgerButton);
+
+    appProperties.applyStoredPalette();
+
+    aboutButton.aboutComponent.toFront (false);
+    setupBypassParametersIDs();
+}
+
+MainWindow::~MainWindow()
+{
+    stopTimer();
+    removeKeyListener (commandManager.getKeyMappings());
+    setLookAndFeel (nullptr);
+    // The default goes with the last window; an earlier one leaves it to the windows still open.
+    if (lookAndFeel.getReferenceCount() == 1 && &juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel.get())
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+void MainWindow::makeSelectorDragSources()
+{
+    for (int i = 0; i < lfoSelector->getNumButtons(); ++i)
+    {
+        auto* button = lfoSelector->getButton (i);
+        button->setTooltip ("Drag & Drop MOD " + juce::String (i + 1) + " to Add\nShift+Click to Delete");
+        button->setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        button->addMouseListener (this, false);
+        button->setName (dragSourceName);
+    }
+}
+
+//==============================================================================
+void MainWindow::resized()
+{
+    const auto l = MainWindowLayout::compute (getWidth());
+    presetBar.setBounds (l.presetBar);
+    mainPanel.setBounds (l.mainPanel);
+    oscilloscope.setBounds (l.oscilloscope);
+    lfoPanel.setBounds (l.lfoPanel);
+    lfoSelector->setBounds (l.lfoSelector);
+    aboutButton.setBounds (l.aboutButton);
+    infoLine.setBounds (l.infoLine);
+    burgerButton->setBounds (l.burgerButton);
+}
+
+void MainWindow::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette::backgroundColour);
+    g.setColour (juce::Colours::white);
+    g.setFont (22.0f);
+    g.drawFittedText ("Orvanel Delay", MainWindowLayout::compute (getWidth()).title,
+                      juce::Justification::left, 1, 0.0f);
+}
+
+bool MainWindow::aboutIsShown() const { return aboutButton.aboutComponent.isShowing(); }
+
+void MainWindow::paintOverChildren (juce::Graphics& g)
+{
+    if (aboutIsShown())
+        return;
+
+    const auto locked = sectionLockFlags();
+    const auto outlines = MainWindowLayout::compute (getWidth())
+                              .lockOutlines (MainPanelLayout::compute (mainPanel.getWidth()), locked,
+                                             lfoPanel.currentName, false);
+    for (const auto& r : outlines)
+        strokeLockOutline (g, r);
+}
+
+void MainWindow::strokeLockOutline (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    juce::Path outline;
+    outline.addRoundedRectangle (area.toFloat(), MainWindowLayout::outlineCornerSize);
+
+    const juce::PathStrokeType stroke (MainWindowLayout::outlineThickness, juce::PathStrokeType::mitered,
+                                       juce::PathStrokeType::butt);
+    const float dashes[] { MainWindowLayout::outlineDash, MainWindowLayout::outlineDash };
+    juce::Path dashed;
+    stroke.createDashedStroke (dashed, outline, dashes, 2);
+
+    g.setColour (juce::Colours::red);
+    g.strokePath (dashed, stroke);
+}
+
+//==============================================================================
+void MainWindow::mouseDown (const juce::MouseEvent& e)
+{
+    auto* source = e.eventComponent;
+    if (source == nullptr || source->getName() != dragSourceName)
+        return;
+
+    int n = 0;
+    for (int i = 0; i < lfoSelector->getNumButtons(); ++i)
+        if (lfoSelector->getButton (i) == source)
+            n = i + 1;
+
+    startDragging (n, source, juce::ScaledImage(), false);
+}
+
+void MainWindow::mouseMove (const juce::MouseEvent& e)
+{
+    addRemoveMaskPanels (e.mods.isCtrlDown() && e.mods.isAltDown());
+}
+
+void MainWindow::modifierKeysChanged (const juce::ModifierKeys& mods)
+{
+    addRemoveMaskPanels (mods.isCtrlDown() && mods.isAltDown());
+}
+
+void MainWindow::mouseUp (const juce::MouseEvent&) { addRemoveMaskPanels (false); }
+
+//==============================================================================
+juce::ApplicationCommandTarget* MainWindow::getNextCommandTarget() { return this; }
+
+void MainWindow::getAllCommands (juce::Array<juce::CommandID>& ids)
+{
+    ids.add (undoCommand);
+    ids.add (redoCommand);
+}
+
+void MainWindow::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    if (id == undoCommand)
+    {
+        info.setInfo ("Undo", "Undo last operation", "Menu", 0);
+        info.addDefaultKeypress ('z', juce::ModifierKeys::commandModifier);
+    }
+    else if (id == redoCommand)
+    {
+        info.setInfo ("Redo", "Redo last operation", "Menu", 0);
+        info.addDefaultKeypress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+    }
+}
+
+bool MainWindow::perform (const InvocationInfo& info)
+{
+    auto& undoManager = processor.valueTreeHandler->undoManager;
+    if (info.commandID == undoCommand)
+        undoManager.undo();
+    else if (info.commandID == redoCommand)
+        undoManager.redo();
+    else
+        return false;
+
+    reloadVisibleEditors();
+    return true;
+}
+
+//==============================================================================
+void MainWindow::timerCallback()
+{
+    repaintMovingParts();
+
+    // Taken and cleared in one step: a restore that lands while the editors reload raises the flag again and
+    // is served at the next tick.
+    if (processor.uiRefreshPending.exchange (false))
+    {
+        reloadVisibleEditors();
+        updateBypassPanels();
+    }
+}
+
+void MainWindow::repaintMovingParts()
+{
+    for (const auto& id : processor.valueTreeHandler->lfoProcessor.assignedTargets.getIds())
+        for (auto* child : mainPanel.getChildren())
+            if (child->getComponentID() == id)
+            {
+                child->repaint();
+                break;
+            }
+
+    mainPanel.meters->refresh();
+    mainPanel.levelLed->setValue (juce::jlimit (0.0f, 1.0f, processor.ledLevel.load()));
+    mainPanel.modIndicator->setValue (juce::jlimit (0.0f, 1.0f, processor.indicatorLevel.load()));
+}
+
+void MainWindow::reloadVisibleEditors() {}
+
+//==============================================================================
+void MainWindow::setupBypassParametersIDs()
+{
+    const auto lists = LockSections::allSectionIds();
+    for (size_t k = 0; k < lists.size(); ++k)
+        mainPanel.sectionPanels[k].sectionParameterIds = lists[k];
+    updateBypassPanels();
+}
+
+void MainWindow::updateBypassPanels()
+{
+    const auto lockList = processor.presetService->getLockedIds();
+    for (auto& section : mainPanel.sectionPanels)
+        section.sectionLocked = LockSections::isLocked (section.sectionParameterIds, lockList);
+    repaint();
+}
+
+std::array<bool, LockSections::numSections> MainWindow::sectionLockFlags() const
+{
+    std::array<bool, LockSections::numSections> locked {};
+    for (size_t k = 0; k < locked.size(); ++k)
+        locked[k] = mainPanel.sectionPanels[k].sectionLocked;
+    return locked;
+}
+
+void MainWindow::addRemoveMaskPanels (bool show)
+{
+    if (! show)
+    {
+        for (int k = LockSections::firstEffectSection; k < LockSections::numSections; ++k)
+            mainPanel.sectionPanels[(size_t) k].setVisible (false);
+        return;
+    }
+
+    for (const int k : LockSections::maskSections (lfoPanel.currentName))
+    {
+        auto& mask = mainPanel.sectionPanels[(size_t) k];
+        const bool isSource = k >= LockSections::firstSourceSection;
+        juce::Component& parent = isSource ? static_cast<juce::Component&> (*this) : mainPanel;
+        if (isSource)
+            mask.setBounds (lfoPanel.getBounds());
+        mask.setVisible (true);
+        if (mask.getParentComponent() != &parent)
+            parent.addChildComponent (mask);
+    }
+}

@@ -1,0 +1,388 @@
+#include "ui/main/MainWindow.h"
+
+#include "core/ProcessorTestSupport.h"
+#include "presets/PresetService.h"
+#include "ui/controls/ParamPanel.h"
+#include "ui/support/ControlsTestSupport.h"
+#include "ui/support/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+using Rect = juce::Rectangle<int>;
+
+namespace
+{
+void click (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods)
+{
+    c.mouseDown (uitest::mouseEvent (c, pos, mods.withFlags (juce::ModifierKeys::leftButtonModifier), 1, pos));
+    c.mouseUp (uitest::mouseEvent (c, pos, mods, 1, pos));
+}
+
+struct MainWindowTest : ::testing::Test
+{
+    MainWindowTest()
+    {
+        prepare (processor, 48000.0, 256);
+        window = std::make_unique<MainWindow> (obj());
+        window->setBounds (0, 0, 820, 620);
+        uitest::pumpPending();  // the source chooser's first choice
+    }
+
+    ~MainWindowTest() override
+    {
+        window.reset();
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
+    ProcessorObj& obj() { return *processor.processorObj; }
+    PresetService& presets() { return *obj().presetService; }
+    juce::Button& selectorButton (int n) { return *window->lfoSelector->getButton (n - 1); }
+
+    // The masks of the sections that are showing now, by section number.
+    std::vector<int> shownMasks() const
+    {
+        std::vector<int> shown;
+        for (int k = 0; k < LockSections::numSections; ++k)
+            if (const auto& m = window->mainPanel.sectionPanels[(size_t) k]; m.isVisible() && m.getParentComponent() != nullptr)
+                shown.push_back (k);
+        return shown;
+    }
+
+    OrvanelAudioProcessor processor;
+    uitest::PaletteRestorer palette;
+    std::unique_ptr<MainWindow> window;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (MainWindowTest, ChildrenSitWhereTheLayoutPutsThem)
+{
+    const auto l = MainWindowLayout::compute (820);
+    auto& w = *window;
+    const std::pair<juce::Component*, Rect> expected[] = {
+        { &w.presetBar, l.presetBar },       { &w.mainPanel, l.mainPanel },
+        { &w.oscilloscope, l.oscilloscope }, { &w.lfoPanel, l.lfoPanel },
+        { w.lfoSelector.get(), l.lfoSelector }, { &w.aboutButton, l.aboutButton },
+        { &w.infoLine, l.infoLine },         { w.burgerButton.get(), l.burgerButton },
+    };
+    for (const auto& [child, bounds] : expected)
+        EXPECT_EQ (child->getBounds(), bounds) << child->getName();
+
+    // Later children lie in front: the scope over the main panel, the burger over everything.
+    const juce::Component* order[] = { &w.mainPanel, &w.presetBar, &w.oscilloscope, &w.aboutButton, &w.lfoPanel,
+                                       w.burgerButton.get() };
+    for (size_t i = 0; i < std::size (order); ++i)
+        EXPECT_EQ (w.getIndexOfChildComponent (order[i]), (int) i);
+
+    EXPECT_EQ (w.lfoSelector->getParentComponent(), &w.lfoPanel);
+    EXPECT_EQ (w.infoLine.getParentComponent(), &w.presetBar);
+    EXPECT_FALSE (w.infoLine.isVisible()) << "hidden until a knob writes into it";
+    EXPECT_TRUE (w.isOpaque());
+}
+
+TEST_F (MainWindowTest, SelectorButtonsAreDragSources)
+{
+    ASSERT_EQ (window->lfoSelector->getNumButtons(), 8);
+    for (int n = 1; n <= 8; ++n)
+    {
+        auto& b = selectorButton (n);
+        EXPECT_EQ (b.getName(), "LFO_dragMe");
+        EXPECT_EQ (b.getTooltip(), "Drag & Drop MOD " + juce::String (n) + " to Add\nShift+Click to Delete");
+    }
+}
+
+//==============================================================================
+TEST_F (MainWindowTest, RefreshConsumesTheFlagOnce)
+{
+    presets().setLockedIds ({ "Del1" });
+    EXPECT_FALSE (window->sectionLockFlags()[2]) << "the list changed behind the window's back";
+
+    obj().uiRefreshPending = true;
+    window->timerCallback();
+    EXPECT_FALSE (obj().uiRefreshPending.load());
+    EXPECT_TRUE (window->sectionLockFlags()[2]) << "a list holding Del1 locks the delay section";
+
+    presets().clearLockedIds();
+    window->timerCallback();
+    EXPECT_TRUE (window->sectionLockFlags()[2]) << "no reload without the flag";
+
+    obj().uiRefreshPending = true;
+    window->timerCallback();
+    EXPECT_FALSE (window->sectionLockFlags()[2]);
+}
+
+TEST_F (MainWindowTest, RefreshRunsEvery16ms)
+{
+    EXPECT_TRUE (window->isTimerRunning());
+    EXPECT_EQ (window->getTimerInterval(), 16);
+
+    presets().setLockedIds ({ "LFO_4" });
+    obj().uiRefreshPending = true;
+    EXPECT_TRUE (uitest::pumpUntil ([&] { return ! obj().uiRefreshPending.load(); }, 1000));
+    EXPECT_TRUE (window->sectionLockFlags()[14]);
+}
+
+TEST_F (MainWindowTest, IndicatorsTakeTheProcessorsLevelsHeldToZeroToOne)
+{
+    const std::tuple<float, float, float, float> cases[] = {
+        // led, indicator -> shown led, shown indicator
+        { 1.7f, -0.2f, 1.0f, 0.0f },
+        { 0.25f, 0.75f, 0.25f, 0.75f },
+        { -3.0f, 9.0f, 0.0f, 1.0f },
+    };
+    for (const auto& [led, ind, shownLed, shownInd] : cases)
+    {
+        obj().ledLevel = led;
+        obj().indicatorLevel = ind;
+        window->timerCallback();
+        EXPECT_EQ (window->mainPanel.levelLed->getValue(), shownLed) << led;
+        EXPECT_EQ (window->mainPanel.modIndicator->getValue(), shownInd) << ind;
+    }
+}
+
+// A state restore on another thread may land while the window is reloading. Whatever the timing, the window
+// must end up showing the last restored lock list: a restore is never swallowed by the one before it.
+TEST_F (MainWindowTest, ConcurrencyRestoreDuringRefreshIsNotLost)
+{
+    constexpr int restores = 2000;
+    std::atomic<bool> done { false };
+    std::thread restorer ([&] {
+        for (int i = 0; i < restores; ++i)
+        {
+            presets().setLockedIds (i % 2 == 0 ? juce::StringArray { "Feedback" } : juce::StringArray {});
+            obj().uiRefreshPending = true;
+        }
+        done = true;
+    });
+
+    while (! done.load())
+        window->timerCallback();
+    restorer.join();
+    window->timerCallback();
+
+    const bool lastRestoreLocks = (restores - 1) % 2 == 0;
+    EXPECT_EQ (window->sectionLockFlags()[4], lastRestoreLocks);
+    EXPECT_FALSE (obj().uiRefreshPending.load());
+}
+
+//==============================================================================
+namespace
+{
+// Moves a parameter as one undoable step, the way the knob's attachment does, and waits until the tree
+// (which the undo manager records) holds it.
+void changeAsOneStep (OrvanelAudioProcessor& p, const juce::String& id, float plain)
+{
+    auto& bridge = bridgeOf (p);
+    bridge.undoManager.beginNewTransaction();
+    setPlain (p, id, plain);
+    const auto tree = bridge.apvts.state.getChildWithProperty ("id", id);
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return std::abs ((float) tree["value"] - plain) < 1.0e-4f; }));
+}
+} // namespace
+
+TEST_F (MainWindowTest, UndoAndRedoCommands)
+{
+    auto& commands = window->getCommandManager();
+    juce::Array<juce::CommandID> ids;
+    window->getAllCommands (ids);
+    EXPECT_EQ (ids, juce::Array<juce::CommandID> ({ 1, 2 }));
+
+    juce::ApplicationCommandInfo undoInfo (1), redoInfo (2), other (3);
+    window->getCommandInfo (1, undoInfo);
+    window->getCommandInfo (2, redoInfo);
+    window->getCommandInfo (3, other);
+    EXPECT_EQ (undoInfo.shortName, "Undo");
+    EXPECT_EQ (undoInfo.description, "Undo last operation");
+    EXPECT_EQ (undoInfo.categoryName, "Menu");
+    EXPECT_EQ (redoInfo.shortName, "Redo");
+    EXPECT_EQ (redoInfo.description, "Redo last operation");
+    ASSERT_EQ (undoInfo.defaultKeypresses.size(), 1);
+    ASSERT_EQ (redoInfo.defaultKeypresses.size(), 1);
+    EXPECT_EQ (undoInfo.defaultKeypresses[0], juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ (redoInfo.defaultKeypresses[0],
+               juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_TRUE (other.shortName.isEmpty());
+    EXPECT_FALSE (window->perform (juce::ApplicationCommandTarget::InvocationInfo (3)));
+
+    changeAsOneStep (processor, "Feedback", 0.5f);
+    changeAsOneStep (processor, "Feedback", 1.5f);
+
+    EXPECT_TRUE (commands.invokeDirectly (MainWindow::undoCommand, false));
+    EXPECT_NEAR (plainOf (processor, "Feedback"), 0.5f, 1.0e-4f);
+    EXPECT_TRUE (commands.invokeDirectly (MainWindow::redoCommand, false));
+    EXPECT_NEAR (plainOf (processor, "Feedback"), 1.5f, 1.0e-4f);
+}
+
+TEST_F (MainWindowTest, CtrlZAndCtrlShiftZReachTheCommands)
+{
+    changeAsOneStep (processor, "DryWet", 0.25f);
+    changeAsOneStep (processor, "DryWet", 0.75f);
+
+    auto* keys = window->getCommandManager().getKeyMappings();
+    const juce::KeyPress ctrlZ ('z', juce::ModifierKeys::ctrlModifier, 0);
+    const juce::KeyPress ctrlShiftZ ('z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0);
+
+    EXPECT_TRUE (keys->keyPressed (ctrlZ, window.get()));
+    EXPECT_NEAR (plainOf (processor, "DryWet"), 0.25f, 1.0e-4f);
+    EXPECT_TRUE (keys->keyPressed (ctrlShiftZ, window.get()));
+    EXPECT_NEAR (plainOf (processor, "DryWet"), 0.75f, 1.0e-4f);
+    EXPECT_FALSE (keys->keyPressed (juce::KeyPress ('z'), window.get())) << "plain z is no command";
+}
+
+//==============================================================================
+TEST_F (MainWindowTest, DraggingSelectorButtonThreeOntoAKnobAssignsSourceThree)
+{
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "a drag starts from a real press";
+
+    ParamPanel knob (bridgeOf (processor).apvts, bridgeOf (processor).lfoProcessor, "Feedback", true,
+                     window->infoLine);
+    knob.setComponentID ("Feedback");
+    window->mainPanel.addAndMakeVisible (knob);
+    knob.setBounds (600, 150, 70, 95);  // clear of the scope
+    ASSERT_EQ (plainOf (processor, "FeedbackLFOnum"), 9.0f) << "no source at first";
+
+    window->addToDesktop (0);
+    window->setVisible (true);
+    const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto button = window->getLocalArea (&selectorButton (3), selectorButton (3).getLocalBounds()).getCentre();
+    const auto onKnob = window->getLocalArea (&knob, knob.getLocalBounds()).getCentre();
+
+    uitest::sendToWindow (*window, button.toFloat(), press);
+    EXPECT_TRUE (window->isDragAndDropActive());
+    EXPECT_EQ (window->getCurrentDragDescription().toString(), "3");
+
+    uitest::sendToWindow (*window, button.toFloat() + juce::Point<float> (20.0f, -20.0f), press);
+    uitest::sendToWindow (*window, onKnob.toFloat(), press);
+    uitest::sendToWindow (*window, onKnob.toFloat(), {});
+    uitest::pumpUntil ([&] { return ! window->isDragAndDropActive(); }, 1000);
+
+    EXPECT_EQ (plainOf (processor, "FeedbackLFOnum"), 3.0f);
+    window->mainPanel.removeChildComponent (&knob);
+    window->removeFromDesktop();
+}
+
+TEST_F (MainWindowTest, PressesOnOtherChildrenStartNoDrag)
+{
+    window->mouseDown (uitest::mouseEvent (window->oscilloscope, { 100.0f, 100.0f }));
+    window->mouseDown (uitest::mouseEvent (*window->burgerButton, { 5.0f, 5.0f }));
+    EXPECT_FALSE (window->isDragAndDropActive());
+}
+
+//==============================================================================
+TEST_F (MainWindowTest, CtrlAltShowsTenMasksAndReleaseHidesThem)
+{
+    const juce::ModifierKeys ctrlAlt (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
+    ASSERT_EQ (window->lfoPanel.currentName, "1");
+
+    window->mouseMove (uitest::mouseEvent (*window, { 400.0f, 300.0f }, ctrlAlt));
+    const std::vector<int> expected { 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 };
+    EXPECT_EQ (shownMasks(), expected);
+    const auto& sourceMask = window->mainPanel.sectionPanels[11];
+    EXPECT_EQ (sourceMask.getParentComponent(), window.get());
+    EXPECT_EQ (sourceMask.getBounds(), Rect (10, 373, 800, 235));
+    const auto& delayMask = window->mainPanel.sectionPanels[2];
+    EXPECT_EQ (delayMask.getParentComponent(), &window->mainPanel);
+    EXPECT_EQ (delayMask.getBounds(), MainPanelLayout::compute (820).sections[2]);
+
+    window->modifierKeysChanged (juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
+    EXPECT_TRUE (shownMasks().empty()) << "Alt released";
+
+    window->modifierKeysChanged (ctrlAlt);
+    EXPECT_EQ (shownMasks().size(), 10u);
+    window->mouseUp (uitest::mouseEvent (*window, { 400.0f, 300.0f }, ctrlAlt));
+    EXPECT_TRUE (shownMasks().empty()) << "a mouse-up hides them";
+
+    window->mouseMove (uitest::mouseEvent (*window, { 400.0f, 300.0f }, juce::ModifierKeys::commandModifier));
+    window->mouseMove (uitest::mouseEvent (*window, { 400.0f, 300.0f }, juce::ModifierKeys::altModifier));
+    EXPECT_TRUE (shownMasks().empty()) << "Ctrl or Alt alone shows nothing";
+}
+
+TEST_F (MainWindowTest, ShownSourcesMaskFollowsTheChooser)
+{
+    const juce::ModifierKeys ctrlAlt (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
+    window->lfoPanel.lfoChooser->setSelectedId (6, juce::sendNotificationSync);
+    window->modifierKeysChanged (ctrlAlt);
+    const std::vector<int> expected { 2, 3, 4, 5, 6, 7, 8, 9, 10, 16 };
+    EXPECT_EQ (shownMasks(), expected);
+}
+
+TEST_F (MainWindowTest, MaskClicksAppendAndRemoveIdsAndOutlinesFollow)
+{
+    const juce::ModifierKeys ctrlAlt (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
+    window->modifierKeysChanged (ctrlAlt);
+
+    auto& delay = window->mainPanel.sectionPanels[2];
+    click (delay, { 20.0f, 20.0f }, ctrlAlt);
+    const auto locked = presets().getLockedIds();
+    EXPECT_EQ (locked, LockSections::sectionIds (2));
+    EXPECT_EQ (locked.size(), 26);
+    EXPECT_EQ (std::count (locked.begin(), locked.end(), juce::String ("DelayChooser")), 3);
+    EXPECT_TRUE (window->sectionLockFlags()[2]);
+
+    auto& source = window->mainPanel.sectionPanels[11];
+    click (source, { 400.0f, 100.0f }, ctrlAlt);
+    EXPECT_EQ (presets().getLockedIds()[26], "LFO_1") << "a source's tree name comes first";
+
+    window->addRemoveMaskPanels (false);
+    auto image = uitest::snapshot (*window, "main-window-locked");
+    const auto red = juce::Colours::red;
+    // Section 2 is (10, 0, 260, 92) in the panel: its outline runs 1 pixel inside, at y = 68 + 1 along the top.
+    EXPECT_GT (uitest::countNear (image, Rect (30, 68, 220, 3), red, 90), 20) << "delay section outlined";
+    EXPECT_GT (uitest::countNear (image, Rect (30, 373, 300, 3), red, 90), 20) << "source 1 outlined";
+    EXPECT_EQ (uitest::countNear (image, Rect (300, 68, 400, 3), red, 90), 0) << "nothing else";
+
+    window->modifierKeysChanged (ctrlAlt);
+    click (delay, { 20.0f, 20.0f }, ctrlAlt);
+    EXPECT_EQ (presets().getLockedIds(), juce::StringArray ("LFO_1", "isOn_lfo-1", "freq_lfo-1", "freq_lfo-1LFOnum",
+                                                            "freq_lfo-1LFOamount", "rate_lfo-1", "rate_lfo-1LFOnum",
+                                                            "rate_lfo-1LFOamount", "shape_lfo-1", "syncChoice_lfo-1"))
+        << "unlocking removes every repeat and only the section's own IDs";
+    EXPECT_FALSE (window->sectionLockFlags()[2]);
+
+    window->addRemoveMaskPanels (false);
+    image = uitest::snapshot (*window, "main-window-source-locked");
+    EXPECT_EQ (uitest::countNear (image, Rect (30, 68, 220, 3), red, 90), 0) << "delay outline gone";
+}
+
+// Without a source shown yet (empty name) no mask may go over the modulation panel, and certainly not the
+// band width section's.
+TEST_F (MainWindowTest, NoSourceShownMeansNoSourceMask)
+{
+    window->lfoPanel.currentName = {};
+    window->addRemoveMaskPanels (true);
+    const std::vector<int> expected { 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+    EXPECT_EQ (shownMasks(), expected);
+    EXPECT_EQ (window->mainPanel.sectionPanels[10].getParentComponent(), &window->mainPanel);
+}
+
+//==============================================================================
+TEST_F (MainWindowTest, DefaultLookAndFeelGoesWithTheLastWindow)
+{
+    auto isEditors = [] { return dynamic_cast<LookAndFeelCustom*> (&juce::LookAndFeel::getDefaultLookAndFeel()); };
+    ASSERT_NE (isEditors(), nullptr);
+
+    auto second = std::make_unique<MainWindow> (obj());
+    EXPECT_EQ (&second->getEditorLookAndFeel(), &window->getEditorLookAndFeel()) << "one object for all windows";
+    second.reset();
+    EXPECT_EQ (isEditors(), &window->getEditorLookAndFeel()) << "the first window still draws with it";
+
+    window.reset();
+    EXPECT_EQ (isEditors(), nullptr) << "nothing is left pointing at a deleted look-and-feel";
+}
+
+//==============================================================================
+TEST_F (MainWindowTest, SnapshotsAtThreeScales)
+{
+    for (const float scale : { 0.5f, 1.0f, 2.0f })
+    {
+        const auto image = uitest::snapshot (*window, "main-window-x" + juce::String (scale), scale);
+        EXPECT_EQ (image.getWidth(), juce::roundToInt (820 * scale));
+        EXPECT_EQ (image.getHeight(), juce::roundToInt (620 * scale));
+        EXPECT_TRUE (uitest::near (uitest::pixelAt (image, 200, 612, scale), Palette::backgroundColour))
+            << "below the modulation panel";
+    }
+}
