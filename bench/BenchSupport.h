@@ -24,3 +24,27 @@ inline void setPlain(ValueTreeHandler& bridge, const juce::String& id, float pla
 {
     setPlain(bridge.apvts, id, plain);
 }
+
+// The busy scenario of the processor benchmarks: every stage active (feedback 0.8 with cross, grains at 8 Hz,
+// colour 0.3 with drive, random pan, duck gate), eight sources on and all 23 effect parameters modulated.
+inline void makeEveryStageBusy(ValueTreeHandler& bridge)
+{
+    setPlain(bridge, "Feedback", 0.8f);
+    setPlain(bridge, "Cross", 1.0f);
+    setPlain(bridge, "GainFreq", 8.0f);
+    setPlain(bridge, "Color", 0.3f);
+    setPlain(bridge, "Overdrive", 30.0f);
+    setPlain(bridge, "StereoMode", 1.0f);
+    setPlain(bridge, "DuckGate", 1.0f);
+    for (int n = 1; n <= 8; ++n)
+    {
+        setPlain(bridge, "isOn_lfo-" + juce::String(n), 1.0f);
+        setPlain(bridge, "freq_lfo-" + juce::String(n), 0.5f * n);
+        setPlain(bridge, "shape_lfo-" + juce::String(n), static_cast<float>(n % 3));
+    }
+    for (int i = 0; i < 23; ++i)
+        setPlain(bridge, bridge.modulatableParameterIds[i] + "LFOnum", static_cast<float>(i % 8 + 1));
+    bridge.lfoProcessor.refreshLFOProp();
+    bridge.lfoProcessor.checkParametersWithActiveLfo();
+    bridge.runPendingRefresh();
+}

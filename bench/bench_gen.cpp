@@ -3,12 +3,18 @@
 // and all four limiters pulling the level down.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdint>
 #include <ctime>
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/gen_exported.h"
+#include "gen_exact_graph.h"
 
 namespace {
 
@@ -77,60 +83,91 @@ void setBusyParameters(gx::CommonState* s)
         gx::setparameter(s, static_cast<long>(v[0]), v[1], nullptr);
 }
 
-void BM_GenProcess(benchmark::State& state)
-{
-    gx::CommonState* s = gx::create(kRate, kBlock);
-    setBusyParameters(s);
+using Process = std::function<int(gx::CommonState*, double**, double**, long)>;
 
-    // Stereo white noise, one second, fed in a loop.
-    std::vector<double> inL(static_cast<std::size_t>(kRate)), inR(inL.size());
-    std::uint64_t x = 0x1234567887654321ull;
-    auto rnd = [&x] {
-        x ^= x << 13;
-        x ^= x >> 7;
-        x ^= x << 17;
-        return static_cast<double>(x >> 11) * (1.0 / 9007199254740992.0) * 2.0 - 1.0;
-    };
-    for (std::size_t i = 0; i < inL.size(); ++i) {
-        inL[i] = 0.8 * rnd();
-        inR[i] = 0.8 * rnd();
+// One busy state fed with stereo white noise (one second, in a loop), 512 samples per block.
+class GraphRun {
+public:
+    explicit GraphRun(Process process, gx::Kernel kernel = nullptr)
+        : process_(std::move(process)), s_(gx::create(kRate, kBlock))
+    {
+        gx::setKernel(s_, kernel);
+        setBusyParameters(s_);
+        inL_.resize(static_cast<std::size_t>(kRate));
+        inR_.resize(inL_.size());
+        std::uint64_t x = 0x1234567887654321ull;
+        auto rnd = [&x] {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            return static_cast<double>(x >> 11) * (1.0 / 9007199254740992.0) * 2.0 - 1.0;
+        };
+        for (std::size_t i = 0; i < inL_.size(); ++i) {
+            inL_[i] = 0.8 * rnd();
+            inR_[i] = 0.8 * rnd();
+        }
+        outs_.assign(gx::kNumOutputs, std::vector<double>(kBlock));
+        for (int k = 0; k < gx::kNumOutputs; ++k)
+            outPtrs_[k] = outs_[static_cast<std::size_t>(k)].data();
+
+        // Two seconds to let the smoothers settle and the feedback build up, then one second in which
+        // each limiter's share of limited blocks is counted (reported, all should be near 1).
+        for (int b = 0; b < 2 * 48000 / kBlock; ++b)
+            block();
+        const int countBlocks = 48000 / kBlock;
+        for (int b = 0; b < countBlocks; ++b) {
+            block();
+            const gx::Probe p = gx::inspect(s_).probe;
+            const double gains[4] = {p.gainFb1, p.gainFb2, p.gainLow, p.gainHigh};
+            for (int k = 0; k < 4; ++k)
+                limiting[k] += gains[k] < 1.0 ? 1.0 / countBlocks : 0.0;
+        }
     }
-    std::vector<std::vector<double>> outs(gx::kNumOutputs, std::vector<double>(kBlock));
-    double* outPtrs[gx::kNumOutputs];
-    for (int k = 0; k < gx::kNumOutputs; ++k)
-        outPtrs[k] = outs[static_cast<std::size_t>(k)].data();
+    ~GraphRun() { gx::destroy(s_); }
+    GraphRun(const GraphRun&) = delete;
+    GraphRun& operator=(const GraphRun&) = delete;
 
-    std::size_t pos = 0;
-    auto runBlock = [&] {
-        double* ins[2] = {inL.data() + pos, inR.data() + pos};
-        gx::process(s, ins, outPtrs, kBlock);
-        pos += kBlock;
-        if (pos + kBlock > inL.size())
-            pos = 0;
-    };
-
-    // Two seconds to let the smoothers settle and the feedback build up, then one second in which
-    // each limiter's share of limited blocks is counted (reported, all should be near 1).
-    for (int b = 0; b < 2 * 48000 / kBlock; ++b)
-        runBlock();
-    double limiting[4] = {0, 0, 0, 0};
-    const int countBlocks = 48000 / kBlock;
-    for (int b = 0; b < countBlocks; ++b) {
-        runBlock();
-        const gx::Probe p = gx::inspect(s).probe;
-        const double gains[4] = {p.gainFb1, p.gainFb2, p.gainLow, p.gainHigh};
-        for (int k = 0; k < 4; ++k)
-            limiting[k] += gains[k] < 1.0 ? 1.0 / countBlocks : 0.0;
-    }
-
-    double cpuSeconds = 0.0;
-    for (auto _ : state) {
+    // One block; returns the thread CPU time it took.
+    double timedBlock()
+    {
         const double t0 = threadCpuSeconds();
-        runBlock();
-        cpuSeconds += threadCpuSeconds() - t0;
-        benchmark::DoNotOptimize(outPtrs[0][kBlock - 1]);
+        block();
+        const double t = threadCpuSeconds() - t0;
+        benchmark::DoNotOptimize(outPtrs_[0][kBlock - 1]);
+        return t;
     }
 
+    double limiting[4] = {0, 0, 0, 0};
+
+private:
+    void block()
+    {
+        double* ins[2] = {inL_.data() + pos_, inR_.data() + pos_};
+        process_(s_, ins, outPtrs_, kBlock);
+        pos_ += kBlock;
+        if (pos_ + kBlock > inL_.size())
+            pos_ = 0;
+    }
+
+    Process process_;
+    gx::CommonState* s_;
+    std::vector<double> inL_, inR_;
+    std::vector<std::vector<double>> outs_;
+    double* outPtrs_[gx::kNumOutputs];
+    std::size_t pos_ = 0;
+};
+
+// The graph as first written, on its own caches.
+Process literalGraph()
+{
+    auto caches = std::make_shared<gen_exact::Caches>(gen_exact::freshCaches());
+    return [caches](gx::CommonState* s, double** in, double** out, long n) {
+        return gen_exact::process(s, *caches, in, out, n);
+    };
+}
+
+void report(benchmark::State& state, double cpuSeconds, const double* limiting)
+{
     const double samples = static_cast<double>(state.iterations()) * kBlock;
     state.SetItemsProcessed(static_cast<std::int64_t>(samples));
     state.counters["realtime_factor"] = (samples / kRate) / cpuSeconds;
@@ -138,9 +175,61 @@ void BM_GenProcess(benchmark::State& state)
     const char* names[4] = {"limiting_fb1", "limiting_fb2", "limiting_low", "limiting_high"};
     for (int k = 0; k < 4; ++k)
         state.counters[names[k]] = limiting[k];
-    gx::destroy(s);
 }
 
+void runGraph(benchmark::State& state, Process process)
+{
+    GraphRun run(std::move(process));
+    double cpuSeconds = 0.0;
+    for (auto _ : state)
+        cpuSeconds += run.timedBlock();
+    report(state, cpuSeconds, run.limiting);
+}
+
+void BM_GenProcess(benchmark::State& state) { runGraph(state, &gx::process); }
+void BM_GenProcessLiteral(benchmark::State& state) { runGraph(state, literalGraph()); }
+
+// The graph and the literal graph taking turns block by block, so that both meet the same load on a
+// shared machine: "speedup" is the literal graph's CPU time over the graph's.
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// "median_speedup" compares the median block times, which a busy machine disturbs least.
+void sideBySide(benchmark::State& state, gx::Kernel kernel)
+{
+    GraphRun graph(&gx::process, kernel), literal(literalGraph());
+    double graphSeconds = 0.0, literalSeconds = 0.0;
+    std::vector<double> graphBlocks, literalBlocks;
+    graphBlocks.reserve(1 << 16);
+    literalBlocks.reserve(1 << 16);
+    for (auto _ : state) {
+        const double g = graph.timedBlock(), l = literal.timedBlock();
+        graphSeconds += g;
+        literalSeconds += l;
+        if (graphBlocks.size() < graphBlocks.capacity()) {
+            graphBlocks.push_back(g);
+            literalBlocks.push_back(l);
+        }
+    }
+    report(state, graphSeconds, graph.limiting);
+    const double samples = static_cast<double>(state.iterations()) * kBlock;
+    state.counters["literal_realtime_factor"] = (samples / kRate) / literalSeconds;
+    state.counters["speedup"] = literalSeconds / graphSeconds;
+    state.counters["median_speedup"] = median(literalBlocks) / median(graphBlocks);
+}
+
+// The kernel create picks (x86-64-v3 where the processor has it), and the baseline x86-64 one.
+void BM_GenSideBySide(benchmark::State& state) { sideBySide(state, nullptr); }
+void BM_GenSideBySideBaseline(benchmark::State& state) { sideBySide(state, gx::kernelFor(false)); }
+
 BENCHMARK(BM_GenProcess)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_GenProcessLiteral)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_GenSideBySide)->Unit(benchmark::kMicrosecond)->MinTime(4.0);
+BENCHMARK(BM_GenSideBySideBaseline)->Unit(benchmark::kMicrosecond)->MinTime(4.0);
 
 } // namespace

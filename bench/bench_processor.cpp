@@ -36,24 +36,7 @@ void BM_ProcessorBlock(benchmark::State& state)
     processor.prepareToPlay(rate, block);
     auto& bridge = *processor.processorObj->valueTreeHandler;
 
-    setPlain(bridge, "Feedback", 0.8f);
-    setPlain(bridge, "Cross", 1.0f);
-    setPlain(bridge, "GainFreq", 8.0f);
-    setPlain(bridge, "Color", 0.3f);
-    setPlain(bridge, "Overdrive", 30.0f);
-    setPlain(bridge, "StereoMode", 1.0f);
-    setPlain(bridge, "DuckGate", 1.0f);
-    for (int n = 1; n <= 8; ++n)
-    {
-        setPlain(bridge, "isOn_lfo-" + juce::String(n), 1.0f);
-        setPlain(bridge, "freq_lfo-" + juce::String(n), 0.5f * n);
-        setPlain(bridge, "shape_lfo-" + juce::String(n), static_cast<float>(n % 3));
-    }
-    for (int i = 0; i < 23; ++i)
-        setPlain(bridge, bridge.modulatableParameterIds[i] + "LFOnum", static_cast<float>(i % 8 + 1));
-    bridge.lfoProcessor.refreshLFOProp();
-    bridge.lfoProcessor.checkParametersWithActiveLfo();
-    bridge.runPendingRefresh();
+    makeEveryStageBusy(bridge);
 
     // Stereo noise, a few seconds' worth cycled, copied in as a host would hand it over.
     constexpr int noiseBlocks = 64;

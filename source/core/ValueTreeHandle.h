@@ -77,6 +77,10 @@ public:
     // the message thread; reports whether there was one.
     bool notifyHostOfMidiPitch();
 
+    // Forgets a note that the host has not been told of yet: a state restore or preset load decides "Pitch"
+    // from then on.
+    void discardPendingMidiPitch() noexcept { midiPitch.store (std::numeric_limits<float>::quiet_NaN()); }
+
     // Stops the timer and detaches the parameter listeners, holding the message manager's lock (taken
     // off the message thread) until the bridge is gone, so that nothing converts any more. The owner
     // calls it before tearing down what the conversions use; the destructor calls it too.

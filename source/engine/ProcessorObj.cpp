@@ -56,6 +56,7 @@ void ProcessorObj::runPresetLoadedSequence()
 {
     if (valueTreeHandler == nullptr)
         return;
+    valueTreeHandler->discardPendingMidiPitch();
     auto& lfo = valueTreeHandler->lfoProcessor;
     lfo.refreshLFOProp();
     lfo.checkParametersWithActiveLfo();

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <new>
 
+#include "engine/gen_pairmath.h"
+
 namespace gen_exported {
 
 const char* const gen_kernel_innames[kNumInputs] = {"in1", "in2"};
@@ -71,22 +73,11 @@ constexpr long kLineLengths[kNumDelays] = {1000, 1000, 1000, 1000, 1000, 1000, 1
 // Glides that multiply by 0.9995 add this share of their target (scaled once per block).
 constexpr double kSlowGlideShare = 0.00049999999999994;
 constexpr double kTwoPi = 6.2831853071796;
-constexpr double kMinNormal = 2.2250738585072014e-308;
 
 inline double maxd(double a, double b) { return a < b ? b : a; }
 inline double mind(double a, double b) { return b < a ? b : a; }
 inline double clampd(double x, double lo, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
 
-// Subnormals are stored as 0 so they never slow the next sample down.
-inline double flush(double x)
-{
-    std::uint64_t b;
-    std::memcpy(&b, &x, sizeof b);
-    // Exponent bits all zero and not a zero: (b << 1) - 1 then lies below 2^53 - 1.
-    if (__builtin_expect((b << 1) - 1 < 0x001FFFFFFFFFFFFFull, 0))
-        return 0.0;
-    return x;
-}
 inline std::uint64_t bitsOf(double x)
 {
     std::uint64_t b;
@@ -115,17 +106,6 @@ inline v2d clamp2(v2d x, double lo, double hi)
     const v2d l = splat(lo), h = splat(hi);
     const v2d upper = select2(_mm_cmpgt_pd((__m128d)x, (__m128d)h), h, x);
     return select2(_mm_cmplt_pd((__m128d)x, (__m128d)l), l, upper);
-}
-[[gnu::noinline, gnu::cold]] v2d flushPair(v2d x) { return v2d{flush(x[0]), flush(x[1])}; }
-inline v2d flush2(v2d x)
-{
-    const __m128d v = (__m128d)x;
-    const __m128d absMask = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-    const __m128d subnormal = _mm_and_pd(_mm_cmplt_pd(_mm_and_pd(v, absMask), _mm_set1_pd(kMinNormal)),
-                                         _mm_cmpneq_pd(v, _mm_setzero_pd()));
-    if (__builtin_expect(_mm_movemask_pd(subnormal) != 0, 0))
-        return flushPair(x);
-    return x;
 }
 // One-pole glide towards a target, updated once per sample.
 inline double glide(double h, double target, double k) { return (h - target) * k + target; }
@@ -197,12 +177,12 @@ inline double ramp(RampState& r, double x, double rise, double fall, Increment i
 {
     double v;
     if (x != r.target || rise != r.rise || fall != r.fall) {
-        r.target = flush(x);
-        r.rise = flush(rise);
-        r.fall = flush(fall);
+        r.target = x;
+        r.rise = rise;
+        r.fall = fall;
         const double diff = x - r.v;
         const double inc = increment(diff);
-        r.inc = flush(inc);
+        r.inc = inc;
         r.cnt = 1.0;
         r.dir = diff > 0.0 ? 1.0 : -1.0;
         v = r.v + inc;
@@ -212,7 +192,7 @@ inline double ramp(RampState& r, double x, double rise, double fall, Increment i
     } else {
         v = x;
     }
-    r.v = flush(v);
+    r.v = v;
     return v;
 }
 
@@ -232,12 +212,15 @@ inline double rampVar(RampState& r, double x, double rise, double fall)
     });
 }
 
-// One-pole coefficients for an angle in radians per sample.
-[[gnu::noinline]] void onePoleCoefs(double w, double& k, double& gc)
+// One-pole coefficients for four angles in radians per sample.
+[[gnu::always_inline]] inline void onePoleCoefs4(const gen_pairmath::v4d& w, gen_pairmath::v4d& k,
+                                                 gen_pairmath::v4d& gc)
 {
-    const double sn = std::sin(w);
-    const double cs = std::cos(w);
-    k = cs == 0.0 ? 0.0 : (sn - 1.0) / cs;
+    using gen_pairmath::v4d;
+    v4d sn, cs;
+    gen_pairmath::sinCosQuad(w, sn, cs);
+    // The division by a zero cosine gives a value the select throws away.
+    k = cs == 0.0 ? v4d{} : (sn - 1.0) / cs;
     gc = (k + 1.0) * 0.5;
 }
 
@@ -246,7 +229,7 @@ inline v2d lowpass2(v2d x, double* state, v2d gc)
     const v2d s = ld2(state);
     const v2d v = (x - s) * gc;
     const v2d y = s + v;
-    st2(state, flush2(y + v));
+    st2(state, y + v);
     return y;
 }
 
@@ -255,7 +238,7 @@ inline v2d allpass2(v2d x, double* state, v2d k)
     const v2d s = ld2(state);
     const v2d v = x - k * s;
     const v2d y = s + k * v;
-    st2(state, flush2(v));
+    st2(state, v);
     return y;
 }
 
@@ -268,11 +251,11 @@ inline v2d biquadCascade2(BiquadPair& h, v2d x, const v2d* ab, const v2d* cd)
     const v2d y = ab[0] * x + ab[1] * x1 + ab[2] * x2 - ab[3] * y1 - ab[4] * y2;
     const v2d z = cd[0] * y + cd[1] * y1 + cd[2] * y2 - cd[3] * z1 - cd[4] * z2;
     st2(h.x2, x1);
-    st2(h.x1, flush2(x));
+    st2(h.x1, x);
     st2(h.y2, y1);
-    st2(h.y1, flush2(y));
+    st2(h.y1, y);
     st2(h.z2, z1);
-    st2(h.z1, flush2(z));
+    st2(h.z1, z);
     return z;
 }
 
@@ -338,7 +321,7 @@ inline v2d grains(const LineGroup& lines, const double* bufL, const double* bufR
 
 // Lookahead limiters on pairs of signals: the level's envelope, a crossfade towards it over the
 // lookahead, and the gain that holds the pair read n samples back at -offset dB. The four
-// limiters of a sample are computed together so that their library calls can overlap.
+// limiters of a sample are computed together, their levels and gains two by two.
 struct LimiterInput {
     double a, b;     // the pair written into the signal lines this sample
     double old;      // the envelope written n samples earlier
@@ -347,61 +330,38 @@ struct LimiterInput {
     double offset;
 };
 
-inline void limiters(LimiterState* const* st, Memo* logMemo, Memo* gainMemo, const LimiterInput* in, double* envOut,
-                     double* gainOut)
+[[gnu::always_inline]] inline void limiters(LimiterState* const* st, const LimiterInput* in, double* envOut,
+                                            double* gainOut)
 {
-    double dB[4];
-#pragma GCC unroll 1
-    for (int k = 0; k < 4; ++k) {
-        const double level = maxd(std::fabs(in[k].a), std::fabs(in[k].b));
-        if (level > 0.0) {
-            const std::uint64_t key = bitsOf(level);
-            if (logMemo[k].key != key) {
-                logMemo[k].value = 20.0 * std::log10(level);
-                logMemo[k].key = key;
-            }
-            dB[k] = logMemo[k].value;
-        } else {
-            dB[k] = -999.0;
-        }
-    }
-    double reduction[4];
-#pragma GCC unroll 1
+    using gen_pairmath::v4d;
+    const v4d level = {maxd(std::fabs(in[0].a), std::fabs(in[0].b)), maxd(std::fabs(in[1].a), std::fabs(in[1].b)),
+                       maxd(std::fabs(in[2].a), std::fabs(in[2].b)), maxd(std::fabs(in[3].a), std::fabs(in[3].b))};
+    const v4d safe = level > 0.0 ? level : v4d{} + 1.0;
+    v4d lg;
+    gen_pairmath::log10Quad(safe, lg);
+    const v4d dB = level > 0.0 ? 20.0 * lg : v4d{} - 999.0;
+    v4d reduction;
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
         const double envl = rampConst(st[k]->env, dB[k], 1.0, 25000.0, 1.0, 4e-05);
         const double old = in[k].old;
         const double r = rampConst(st[k]->cross, old < envl ? 1.0 : 0.0, in[k].n, 1.0, in[k].riseMul, 1.0);
-        reduction[k] = maxd(0.0, old * (1.0 - r) + envl * r + in[k].offset);
+        reduction[k] = -0.05 * maxd(0.0, old * (1.0 - r) + envl * r + in[k].offset);
         envOut[k] = envl;
     }
-#pragma GCC unroll 1
-    for (int k = 0; k < 4; ++k) {
-        const std::uint64_t key = bitsOf(reduction[k]);
-        if (gainMemo[k].key != key) {
-            gainMemo[k].value = std::pow(10.0, -0.05 * reduction[k]);
-            gainMemo[k].key = key;
-        }
-        gainOut[k] = gainMemo[k].value;
-    }
+    v4d gain;
+    gen_pairmath::exp10Quad(reduction, gain);
+    std::memcpy(gainOut, &gain, sizeof gain);
 }
 
-inline double sineMemo(Memo& memo, double x)
+// Band edges of the colour stage for one colour value.
+inline void colourEdges(Caches& c, double colorSm, double nyq)
 {
-    const std::uint64_t key = bitsOf(x);
-    if (memo.key != key) {
-        memo.value = std::sin(x);
-        memo.key = key;
-    }
-    return memo.value;
-}
-
-// Band edges of the colour stage and their one-pole coefficients for one colour value.
-[[gnu::noinline]] void colourCoefficients(Caches& c, double colorSm, double nyq, double colourFactor, double sr)
-{
-    double c1 = std::pow(colorSm + 1.0, 3.0);
+    const double c1p = colorSm + 1.0;
+    double c1 = c1p * c1p * c1p;
     if (!std::isfinite(c1))
         c1 = 0.0;
-    double c2 = std::pow(colorSm, 3.0);
+    double c2 = colorSm * colorSm * colorSm;
     if (!std::isfinite(c2))
         c2 = 0.0;
     double f1 = mind(c1 * 22000.0 + 50.0, nyq);
@@ -410,12 +370,39 @@ inline double sineMemo(Memo& memo, double x)
     f2 = f2 <= 1.0 ? 1.0 : f2;
     c.flo = mind(f1, f2);
     c.fhi = maxd(f1, f2);
-    onePoleCoefs(colourFactor * c.flo, c.klo, c.glo);
-    onePoleCoefs(colourFactor * c.fhi, c.khi, c.ghi);
-    c.colourKey = bitsOf(colorSm);
-    c.colourSampleRate = sr;
-    c.colourNyq = nyq;
-    c.colourValid = true;
+}
+
+// The one-pole coefficients of the colour stage's two edges and of the two channels' band split, all
+// four in one pass; only those whose input changed are stored.
+[[gnu::always_inline]] inline void updateCoefficients(Caches& c, bool colour, bool band, double colorSm, v2d freqSm,
+                                                      double nyq, double colourFactor, double sr)
+{
+    if (colour)
+        colourEdges(c, colorSm, nyq);
+    const v2d bandW = sr == 0.0 ? splat(0.0) : (freqSm * splat(kTwoPi)) / splat(sr);
+    const gen_pairmath::v4d w = {colourFactor * c.flo, colourFactor * c.fhi, bandW[0], bandW[1]};
+    gen_pairmath::v4d k, gc;
+    onePoleCoefs4(w, k, gc);
+    if (colour) {
+        c.klo = k[0];
+        c.glo = gc[0];
+        c.khi = k[1];
+        c.ghi = gc[1];
+        c.colourKey = bitsOf(colorSm);
+        c.colourSampleRate = sr;
+        c.colourNyq = nyq;
+        c.colourValid = true;
+    }
+    if (band) {
+        c.bandKL = k[2];
+        c.bandKR = k[3];
+        c.bandGL = gc[2];
+        c.bandGR = gc[3];
+        c.bandKeyL = bitsOf(freqSm[0]);
+        c.bandKeyR = bitsOf(freqSm[1]);
+        c.bandSampleRate = sr;
+        c.bandValid = true;
+    }
 }
 
 enum Line : int {
@@ -436,7 +423,7 @@ enum Line : int {
 
 // ---------------------------------------------------------------- the per-sample graph
 
-void runBlock(State& s, const double* in1, const double* in2, double* const* out, long n)
+[[gnu::always_inline]] inline void runGraph(State& s, const double* in1, const double* in2, double* const* out, long n)
 {
     // Work on a local copy: the line buffers cannot alias it, so its values stay in registers.
     GraphState g = s.g;
@@ -492,10 +479,8 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
 
     if (!(bitsOf(c.colourSampleRate) == bitsOf(sr) && bitsOf(c.colourNyq) == bitsOf(nyq)))
         c.colourValid = false;
-    if (bitsOf(c.bandSampleRate) != bitsOf(sr)) {
-        c.bandValidL = false;
-        c.bandValidR = false;
-    }
+    if (bitsOf(c.bandSampleRate) != bitsOf(sr))
+        c.bandValid = false;
     if (bitsOf(c.scrubScale) != bitsOf(g.oscScale[0]))
         c.scrubValid = false;
 
@@ -615,8 +600,13 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const double inmultSm = glide(g.inmultSm, inmult, 0.999);
         const double outmultSm = glide(g.outmultSm, outmult, 0.999);
         const v2d limitSm = (ld2(g.limitSm) - limit) * splat(0.9995) + limit;
-        if (!c.colourValid || c.colourKey != bitsOf(colorSm))
-            colourCoefficients(c, colorSm, nyq, colourFactor, sr);
+        const v2d freqSm = ld2(g.freqSm) * splat(0.9995) + freqTarget;
+        {
+            const bool colourStale = !c.colourValid || c.colourKey != bitsOf(colorSm);
+            const bool bandStale = !c.bandValid || c.bandKeyL != bitsOf(freqSm[0]) || c.bandKeyR != bitsOf(freqSm[1]);
+            if (__builtin_expect(colourStale || bandStale, 0))
+                updateCoefficients(c, colourStale, bandStale, colorSm, freqSm, nyq, colourFactor, sr);
+        }
         const v2d klo = splat(c.klo), glo = splat(c.glo), khi = splat(c.khi), ghi = splat(c.ghi);
         ColourPair& cf = g.colour;
         const v2d lp = lowpass2(lowpass2(mix1, cf.lpHi1, ghi), cf.lpHi2, ghi);
@@ -626,7 +616,7 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const v2d d = splat(inmultSm) * mid;
         const v2d lim = clamp2(limitSm, 0.0, 1.0);
         const v2d arg = (splat(1.0) - lim) * d + lim * clamp2(d, -1.570796, 1.570796);
-        const v2d sine = pair(sineMemo(c.satL, arg[0]), sineMemo(c.satR, arg[1]));
+        const v2d sine = (v2d)gen_pairmath::sinCosPair((__m128d)arg).sin;
         const v2d X = (low + splat(outmultSm) * sine) + high;
         const double XL = X[0], XR = X[1];
 
@@ -679,24 +669,6 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         const v2d dc = wet2 - ld2(g.dcIn) + splat(0.9997) * ld2(g.dcOut);
 
         // Band split
-        const v2d freqSm = ld2(g.freqSm) * splat(0.9995) + freqTarget;
-        if (!c.bandValidL || c.bandKeyL != bitsOf(freqSm[0])) {
-            onePoleCoefs(sr == 0.0 ? 0.0 : (freqSm[0] * kTwoPi) / sr, c.bandKL, c.bandGL);
-            c.bandKeyL = bitsOf(freqSm[0]);
-            c.bandSampleRate = sr;
-            c.bandValidL = true;
-        }
-        if (!c.bandValidR || c.bandKeyR != bitsOf(freqSm[1])) {
-            if (c.bandKeyL == bitsOf(freqSm[1])) {
-                c.bandKR = c.bandKL;
-                c.bandGR = c.bandGL;
-            } else {
-                onePoleCoefs(sr == 0.0 ? 0.0 : (freqSm[1] * kTwoPi) / sr, c.bandKR, c.bandGR);
-            }
-            c.bandKeyR = bitsOf(freqSm[1]);
-            c.bandSampleRate = sr;
-            c.bandValidR = true;
-        }
         const v2d bandG = pair(c.bandGL, c.bandGR), bandK = pair(c.bandKL, c.bandKR);
         const v2d lowBand = lowpass2(lowpass2(dc, g.band.lp1, bandG), g.band.lp2, bandG);
         const v2d highBand = allpass2(dc, g.band.ap, bandK) - lowBand;
@@ -717,7 +689,7 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
             {highBand[0], highBand[1], buf[D6][tap120], 120.0, 0.0083333333333333, -param(kCeiling)},
         };
         double limEnv[4], limGain[4];
-        limiters(limiterStates, c.limLog, c.limGain, limiterInputs, limEnv, limGain);
+        limiters(limiterStates, limiterInputs, limEnv, limGain);
         const double env1 = limEnv[0], env2 = limEnv[1], envLow = limEnv[2], envHigh = limEnv[3];
         const double gain1 = limGain[0], gain2 = limGain[1], gainLow = limGain[2], gainHigh = limGain[3];
         const v2d fbHist1New = pair(buf[D4][tap15], buf[D9][tap15]) * splat(gain1);
@@ -746,45 +718,45 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
             buf[D6][w] = envHigh;
         }
 
-        g.outSm = flush(outSm);
-        g.inSm = flush(inSm);
-        g.threshSm = flush(threshSm);
-        g.relSm = flush(relSm);
-        g.env = flush(env);
+        g.outSm = outSm;
+        g.inSm = inSm;
+        g.threshSm = threshSm;
+        g.relSm = relSm;
+        g.env = env;
         g.gate = q;
-        g.expGate = flush(e);
-        g.randSm = flush(randSm);
-        g.del1Sm = flush(del1Sm);
-        g.del2Sm = flush(del2Sm);
-        g.delaymodSm = flush(delaymodSm);
-        g.noisePhase = flush(p);
-        g.act = flush(act);
-        g.gaSm = flush(gaSm);
-        g.glideSm = flush(glideSm);
-        g.crossSm = flush(crossSm);
-        g.stereoSm = flush(stereoSm);
-        g.grainPhase[0] = g.grainPhase[1] = flush(u);
-        g.grain2Phase[0] = g.grain2Phase[1] = flush(v);
-        g.fbSm = flush(fbSm);
-        g.gfSm = flush(gfSm);
-        g.colorSm = flush(colorSm);
-        g.inmultSm = flush(inmultSm);
-        g.outmultSm = flush(outmultSm);
-        g.panPhaseA = flush(panA);
-        g.panPhaseB = flush(panB);
-        g.dwSm = flush(dwSm);
-        st2(g.pf1, flush2(pf1));
-        st2(g.pf2, flush2(pf2));
-        st2(g.limitSm, flush2(limitSm));
-        st2(g.freqSm, flush2(freqSm));
-        st2(g.fbHist1, flush2(fbHist1New));
-        st2(g.fbHist2, flush2(fbHist2New));
-        st2(g.dcIn, flush2(wet2));
-        st2(g.dcOut, flush2(dc));
-        st2(g.latch1.a, flush2(A1));
-        st2(g.latch1.b, flush2(B1));
-        st2(g.latch2.a, flush2(A2));
-        st2(g.latch2.b, flush2(B2));
+        g.expGate = e;
+        g.randSm = randSm;
+        g.del1Sm = del1Sm;
+        g.del2Sm = del2Sm;
+        g.delaymodSm = delaymodSm;
+        g.noisePhase = p;
+        g.act = act;
+        g.gaSm = gaSm;
+        g.glideSm = glideSm;
+        g.crossSm = crossSm;
+        g.stereoSm = stereoSm;
+        g.grainPhase[0] = g.grainPhase[1] = u;
+        g.grain2Phase[0] = g.grain2Phase[1] = v;
+        g.fbSm = fbSm;
+        g.gfSm = gfSm;
+        g.colorSm = colorSm;
+        g.inmultSm = inmultSm;
+        g.outmultSm = outmultSm;
+        g.panPhaseA = panA;
+        g.panPhaseB = panB;
+        g.dwSm = dwSm;
+        st2(g.pf1, pf1);
+        st2(g.pf2, pf2);
+        st2(g.limitSm, limitSm);
+        st2(g.freqSm, freqSm);
+        st2(g.fbHist1, fbHist1New);
+        st2(g.fbHist2, fbHist2New);
+        st2(g.dcIn, wet2);
+        st2(g.dcOut, dc);
+        st2(g.latch1.a, A1);
+        st2(g.latch1.b, B1);
+        st2(g.latch2.a, A2);
+        st2(g.latch2.b, B2);
 
         shortLines.advance();
         longLines.advance();
@@ -815,6 +787,11 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
             st2(pr.fbHist2, fbHist2New);
             st2(pr.lowLim, lowLim);
             st2(pr.highLim, highLim);
+            st2(pr.mix1, mix1);
+            st2(pr.colour, X);
+            st2(pr.mix2, mix2);
+            st2(pr.wet, wet2);
+            st2(pr.dc, dc);
         }
 
         out[0][i] = outLR[0];
@@ -829,7 +806,22 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
         (k == D10 || k == D11 || k == D14 || k == D16 ? longLines : shortLines).storeTo(D[k]);
 }
 
+// The graph for every x86-64 machine, and the same built for x86-64-v3 (AVX2: the four limiters'
+// maths four wide). Both give the same results bit for bit: fused multiply-adds stay off.
+void runBlock(State& s, const double* in1, const double* in2, double* const* out, long n)
+{
+    runGraph(s, in1, in2, out, n);
+}
+
+[[gnu::target("arch=x86-64-v3")]] void runBlockV3(State& s, const double* in1, const double* in2, double* const* out,
+                                                 long n)
+{
+    runGraph(s, in1, in2, out, n);
+}
+
 } // namespace
+
+Kernel kernelFor(bool x86_64_v3) { return x86_64_v3 ? runBlockV3 : runBlock; }
 
 // ---------------------------------------------------------------- state
 
@@ -848,12 +840,6 @@ void State::reset(double sr, int vs)
         p.store(0.0, std::memory_order_relaxed);
     g = GraphState{};
     caches = Caches{};
-    // Every memo starts out holding a true pair of input and result.
-    for (Memo& m : caches.limLog)
-        m = Memo{bitsOf(1.0), 0.0};  // 20 log10(1) = 0
-    for (Memo& m : caches.limGain)
-        m = Memo{bitsOf(0.0), 1.0};  // 10^-0 = 1
-    caches.satL = caches.satR = Memo{bitsOf(0.0), 0.0};
     probe = Probe{};
 
     invSR = 1.0 / sr;
@@ -879,6 +865,7 @@ CommonState* create(double sampleRate, long vectorSize)
         return nullptr;
     }
     State* s = new (mem) State();
+    s->kernel = kernelFor(__builtin_cpu_supports("x86-64-v3"));
 
     s->cosTable = static_cast<double*>(allocateZeroed(sizeof(double) * kCosTableSize));
     if (s->cosTable == nullptr) {
@@ -968,8 +955,19 @@ int process(CommonState* state, double** inputs, double** outputs, long n)
         return s->errorCode;
     }
     assert(linesInStep(s->delays));
-    runBlock(*s, inputs[0], inputs[1], outputs, n);
+    // Flush-to-zero and denormals-are-zero for the block: no value the graph keeps can become
+    // subnormal and slow the following samples down. The caller's mode comes back afterwards.
+    const unsigned int callerMode = _mm_getcsr();
+    _mm_setcsr(callerMode | 0x8040u);
+    s->kernel(*s, inputs[0], inputs[1], outputs, n);
+    _mm_setcsr(callerMode);
     return kErrorNone;
+}
+
+void setKernel(CommonState* state, Kernel kernel)
+{
+    if (state != nullptr && kernel != nullptr)
+        static_cast<State*>(state)->kernel = kernel;
 }
 
 int errorCode(const CommonState* state)

@@ -99,6 +99,9 @@ extern Noise noise;
 
 struct State;  // the whole state; begins with CommonState (defined in engine/gen_state.h)
 
+// The per-sample loop a state runs, chosen when the state is created.
+using Kernel = void (*)(State& s, const double* in1, const double* in2, double* const* out, long n);
+
 CommonState* create(double sampleRate, long vectorSize);
 void destroy(CommonState* state);
 // Same as State::reset.
@@ -110,6 +113,12 @@ double getparameter(CommonState* state, long index);
 // inputs: two pointers (left, right); outputs: six pointers (out1..out6). Returns the errorCode.
 int process(CommonState* state, double** inputs, double** outputs, long n);
 int errorCode(const CommonState* state);
+// The per-sample loop for every x86-64 machine, or the one built for x86-64-v3 (same results); create
+// picks the latter where the processor has it.
+Kernel kernelFor(bool x86_64_v3);
+// Replaces a state's per-sample loop (for measuring another form of the graph through the same host);
+// the block checks, error codes and floating-point mode of process stay.
+void setKernel(CommonState* state, Kernel kernel);
 int num_params();
 const char* getparametername(CommonState* state, long index);
 

@@ -52,12 +52,11 @@ struct Probe {
     double gainFb1, gainFb2, gainLow, gainHigh;
     double fbHist1[2], fbHist2[2];  // limited feedback of the two stages
     double lowLim[2], highLim[2];   // limited output bands
-};
-
-// Memo of one costly function of one input: recomputed only when the input's bits change.
-struct Memo {
-    std::uint64_t key;
-    double value;
+    double mix1[2];                 // first-stage result handed to the colour stage
+    double colour[2];               // colour-stage result (X)
+    double mix2[2];                 // second-stage prefilter mix
+    double wet[2];                  // both stages mixed, before the DC blocker
+    double dc[2];                   // after the DC blocker
 };
 
 // Block values derived from parameters that only need recomputing when their inputs change.
@@ -65,14 +64,12 @@ struct Memo {
 struct Caches {
     std::uint64_t colourKey, bandKeyL, bandKeyR;
     double colourSampleRate, colourNyq, bandSampleRate;
-    bool colourValid, bandValidL, bandValidR;
+    bool colourValid, bandValid;
     double klo, glo, khi, ghi, flo, fhi;
     double bandKL, bandGL, bandKR, bandGR;
     std::uint32_t scrubInc;
     double scrubFreq, scrubScale;
     bool scrubValid;
-    Memo limLog[4], limGain[4];  // per limiter: level -> dB, reduction -> gain
-    Memo satL, satR;             // saturator sine per channel
 };
 
 // Every memory of the per-sample graph: all zero after a reset.
@@ -124,6 +121,7 @@ struct State : CommonState {
     bool memoryShort;  // some memory could not be obtained at the size the graph needs
 
     std::atomic<double> params[kNumParams];
+    Kernel kernel;
 
     Delay delays[kNumDelays];
     double* cosTable;

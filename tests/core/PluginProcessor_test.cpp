@@ -668,6 +668,35 @@ TEST_F(ProcessorTest, NoteReachesTheDelayAtOnceAndTheHostOnTheMessageThread)
     processor.removeListener(&host);
 }
 
+// A note played just before a project is restored must not overwrite the restored "Pitch" when the host is
+// told of it later.
+TEST_F(ProcessorTest, RestoredPitchWinsOverANoteNotYetReported)
+{
+    OrvanelAudioProcessor saved;
+    setPlain(saved, "DelayChooser", 2.0f);
+    setPlain(saved, "PitchNoteMIDI", 1.0f);
+    setPlain(saved, "Pitch", 60.0f);
+    juce::MemoryBlock state;
+    saved.getStateInformation(state);
+
+    prepare(processor, 48000.0, 256);
+    setPlain(processor, "DelayChooser", 2.0f);
+    setPlain(processor, "PitchNoteMIDI", 1.0f);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(100)), 0);
+    juce::AudioBuffer<float> buffer(2, 256);
+    buffer.clear();
+    std::thread audio([&] { processor.processBlock(buffer, midi); });
+    audio.join();
+    ASSERT_FLOAT_EQ(bridgeOf(processor).apvts.getParameter("Pitch")->getValue(), 57.0f / 84.0f);
+
+    processor.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    auto& bridge = bridgeOf(processor);
+    // The restore's re-send and the pending note are served by the same timer run.
+    ASSERT_TRUE(test_support::pumpMessagesUntil([&] { return ! bridge.isRefreshPending(); }));
+    EXPECT_EQ(plainOf(processor, "Pitch"), 60.0f);
+}
+
 // Some hosts destroy the plug-in on their own thread while the message thread runs the plug-in's timers.
 TEST(ProcessorConcurrency, DestroyedOffTheMessageThreadWhileReSendsRun)
 {

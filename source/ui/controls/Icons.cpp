@@ -10,8 +10,10 @@ Icon filled (juce::Path p)
     icon.strokeWidth = 1.0f;
     return icon;
 }
+} // namespace
 
-// The outline of a stroke, so that every icon is a plain filled shape.
+namespace Icons
+{
 void addStroke (juce::Path& target, const juce::Path& line, float thickness)
 {
     juce::Path outline;
@@ -19,10 +21,7 @@ void addStroke (juce::Path& target, const juce::Path& line, float thickness)
         .createStrokedPath (outline, line);
     target.addPath (outline);
 }
-} // namespace
 
-namespace Icons
-{
 Icon getOnOffIcon()
 {
     constexpr float gap = 0.65f; // half the opening at the top, in radians

@@ -10,4 +10,7 @@ Icon getOnOffIcon();  // power symbol: an open ring with a bar through the gap
 Icon getMidiIcon();   // five-pin round connector
 Icon getBurgerIcon(); // three bars
 Icon getCloseIcon();  // diagonal cross
+
+// Adds the outline of a stroke along line to target, so that every icon stays a plain filled shape.
+void addStroke (juce::Path& target, const juce::Path& line, float thickness);
 } // namespace Icons

@@ -1,6 +1,7 @@
 #include "ui/main/UserSettings.h"
 
 #include "ui/main/ScopedPalette.h"
+#include "ui/main/StoredSettings.h"
 #include "ui/main/TemporaryFolders.h"
 
 #include <gtest/gtest.h>
@@ -18,24 +19,11 @@ protected:
         return home.home.folder.getChildFile (".config/Brellvane Audio/Orvanel.settings");
     }
 
-    // What another program sees on disk right now.
-    juce::String storedText() const
-    {
-        auto xml = juce::parseXML (expectedFile());
-        if (xml == nullptr)
-            return "<no file>";
-        for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
-            if (e->getStringAttribute ("name") == "UI_PALETTE")
-                return e->getStringAttribute ("val");
-        return "<no key>";
-    }
+    juce::String storedText() const { return maintest::storedPaletteText (expectedFile()); }
 
     void writeStored (const juce::String& value) const
     {
-        ASSERT_TRUE (expectedFile().getParentDirectory().createDirectory());
-        ASSERT_TRUE (expectedFile().replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
-                                                     "  <VALUE name=\"UI_PALETTE\" val=\""
-                                                     + value + "\"/>\n</PROPERTIES>\n"));
+        ASSERT_TRUE (maintest::writeStoredPaletteText (expectedFile(), value));
     }
 };
 } // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/controls/ToggleControl.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The main panel's buttons that are bound to a parameter: the framework button (or toggle) plus the ID of
+// that parameter, which the lock sections read to build their lists.
+
+class BVTextButton : public juce::TextButton
+{
+public:
+    BVTextButton (const juce::String& buttonText, juce::String parameterId)
+        : juce::TextButton (buttonText, {}), paramId (std::move (parameterId))
+    {
+    }
+
+    const juce::String paramId;
+};
+
+class BVDrawableButton : public juce::DrawableButton
+{
+public:
+    BVDrawableButton (const juce::String& name, ButtonStyle buttonStyle, juce::String parameterId)
+        : juce::DrawableButton (name, buttonStyle), paramId (std::move (parameterId))
+    {
+    }
+
+    const juce::String paramId;
+};
+
+class BVToggleControl : public ToggleControl
+{
+public:
+    BVToggleControl (const Icon& iconToUse, float scale, juce::Colour onColourToUse, juce::String parameterId)
+        : ToggleControl (iconToUse, scale, onColourToUse), paramId (std::move (parameterId))
+    {
+    }
+
+    const juce::String paramId;
+};
