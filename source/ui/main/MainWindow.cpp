@@ -47,6 +47,7 @@ MainWindow::MainWindow (ProcessorObj& p)
     addAndMakeVisible (*burgerButton);
 
     appProperties.applyStoredPalette();
+    refreshCopiedColours();
 
     aboutButton.aboutComponent.toFront (false);
     setupBypassParametersIDs();
@@ -60,6 +61,12 @@ MainWindow::~MainWindow()
     // The default goes with the last window; an earlier one leaves it to the windows still open.
     if (lookAndFeel.getReferenceCount() == 1 && &juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel.get())
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+void MainWindow::refreshCopiedColours()
+{
+    // The accent colour was copied into these toggles when they were built.
+    mainPanel.midiNoteToggle->setOnColour (Palette::primaryColour);
 }
 
 void MainWindow::makeSelectorDragSources()

@@ -2,12 +2,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "presets/PresetComponentSimple.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/controls/LookAndFeelCustom.h"
 #include "ui/controls/Oscilloscope.h"
 #include "ui/controls/ToggleControl.h"
 #include "ui/controls/ComboBoxWrapper.h"
 #include "ui/main/LockSections.h"
+#include "ui/main/MainPanel.h"
 #include "ui/main/MainWindowLayout.h"
 #include "ui/main/MainWindowStandIns.h"
 #include "ui/main/UserSettings.h"
@@ -18,10 +20,8 @@
 class ProcessorObj;
 
 // The parts the window is built from. Parts still missing from the tree are plain stand-ins.
-using MainPanel = standin::MainPanel;
 using LFOpanel = standin::LFOpanel;
 using SourceSelector = ComboBoxWrapper;
-using PresetComponentSimple = standin::PresetBar;
 
 // The editor's top-level component, laid out at 820 x 620 and scaled as a whole by the editor shell. It builds
 // and places every part of the interface, turns the source selector's buttons into drag sources, shows the
@@ -97,6 +97,7 @@ public:
 
 private:
     void makeSelectorDragSources();
+    void refreshCopiedColours();
     void reloadVisibleEditors();
     void repaintMovingParts();
     bool aboutIsShown() const;

@@ -4,14 +4,10 @@
 
 #include "modulation/LFOProcessor.h"
 #include "ui/controls/InfoLine.h"
-#include "ui/controls/Meters.h"
 #include "ui/main/LockSections.h"
 
 #include <array>
 #include <memory>
-
-class ProcessorObj;
-class PresetService;
 
 // Plain stand-ins for the main window's parts that are not in the tree yet. Each shows where its part goes
 // and offers only what the window reaches into; the window names them through the aliases in MainWindow.h,
@@ -29,44 +25,6 @@ private:
     juce::String title;
 };
 
-class MainPanel : public Box
-{
-public:
-    struct Owner
-    {
-        virtual ~Owner() = default;
-        virtual void addRemoveMaskPanels (bool show) = 0;
-    };
-
-    // One lock section's mask and ID list.
-    class PanelComponent : public juce::Component
-    {
-    public:
-        PanelComponent() { setInterceptsMouseClicks (true, true); }
-        void mouseDown (const juce::MouseEvent&) override;
-        void paint (juce::Graphics&) override;
-
-        MainPanel* owner = nullptr;
-        bool sectionLocked = false;
-        juce::StringArray sectionParameterIds;
-    };
-
-    MainPanel (ProcessorObj&, juce::AudioProcessorValueTreeState&, InfoLine&, Owner&);
-
-    void resized() override;
-    void mouseMove (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
-    void modifierKeysChanged (const juce::ModifierKeys&) override;
-
-    std::unique_ptr<AnalogLed> levelLed;
-    std::unique_ptr<AnalogInd> modIndicator;
-    std::unique_ptr<VMeters> meters;
-
-    ProcessorObj& processor;
-    Owner& owner;
-    std::array<PanelComponent, LockSections::numSections> sectionPanels;
-};
-
 class LFOpanel : public Box, private juce::ComboBox::Listener
 {
 public:
@@ -78,12 +36,6 @@ public:
 
 private:
     void comboBoxChanged (juce::ComboBox*) override;
-};
-
-class PresetBar : public Box
-{
-public:
-    PresetBar (PresetService&, juce::Component*) : Box ("Presets") {}
 };
 
 class AboutButton : public Box

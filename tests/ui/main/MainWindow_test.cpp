@@ -3,6 +3,7 @@
 #include "core/ProcessorTestSupport.h"
 #include "presets/PresetService.h"
 #include "ui/controls/ParamPanel.h"
+#include "ui/main/Palettes.h"
 #include "ui/support/ControlsTestSupport.h"
 #include "ui/support/UiTestSupport.h"
 
@@ -238,11 +239,8 @@ TEST_F (MainWindowTest, DraggingSelectorButtonThreeOntoAKnobAssignsSourceThree)
     if (! uitest::hasDisplay())
         GTEST_SKIP() << "a drag starts from a real press";
 
-    ParamPanel knob (bridgeOf (processor).apvts, bridgeOf (processor).lfoProcessor, "Feedback", true,
-                     window->infoLine);
-    knob.setComponentID ("Feedback");
-    window->mainPanel.addAndMakeVisible (knob);
-    knob.setBounds (600, 150, 70, 95);  // clear of the scope
+    auto& knob = *window->mainPanel.knobFor ("Feedback");
+    ASSERT_FALSE (window->getLocalArea (&knob, knob.getLocalBounds()).intersects (window->oscilloscope.getBounds()));
     ASSERT_EQ (plainOf (processor, "FeedbackLFOnum"), 9.0f) << "no source at first";
 
     window->addToDesktop (0);
@@ -261,7 +259,6 @@ TEST_F (MainWindowTest, DraggingSelectorButtonThreeOntoAKnobAssignsSourceThree)
     uitest::pumpUntil ([&] { return ! window->isDragAndDropActive(); }, 1000);
 
     EXPECT_EQ (plainOf (processor, "FeedbackLFOnum"), 3.0f);
-    window->mainPanel.removeChildComponent (&knob);
     window->removeFromDesktop();
 }
 
@@ -385,4 +382,21 @@ TEST_F (MainWindowTest, SnapshotsAtThreeScales)
         EXPECT_TRUE (uitest::near (uitest::pixelAt (image, 200, 612, scale), Palette::backgroundColour))
             << "below the modulation panel";
     }
+}
+
+// The palette stored by an earlier editor comes back in a new window, also in the toggles that copied the
+// accent colour when they were built.
+TEST_F (MainWindowTest, NewWindowAppliesTheStoredPaletteEverywhere)
+{
+    struct StoredBack
+    {
+        ~StoredBack() { UserSettings().choosePalette (0); }
+    } storedBack;
+    ASSERT_TRUE (UserSettings().choosePalette (3));
+    const auto pastel2 = juce::Colour (Palettes::schemes()[3].primary);
+    Palettes::apply (0);
+
+    MainWindow second (obj());
+    EXPECT_EQ (Palette::primaryColour, pastel2);
+    EXPECT_EQ (second.mainPanel.midiNoteToggle->getOnColour(), pastel2);
 }
