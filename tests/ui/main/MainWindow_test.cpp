@@ -211,10 +211,15 @@ TEST_F (MainWindowTest, UndoAndRedoCommands)
     changeAsOneStep (processor, "Feedback", 0.5f);
     changeAsOneStep (processor, "Feedback", 1.5f);
 
+    auto& knob = *window->mainPanel.knobFor ("Feedback")->knob;
     EXPECT_TRUE (commands.invokeDirectly (MainWindow::undoCommand, false));
     EXPECT_NEAR (plainOf (processor, "Feedback"), 0.5f, 1.0e-4f);
+    uitest::pumpPending();
+    EXPECT_NEAR (knob.getValue(), 0.5, 1.0e-4) << "the knob shows the undone value";
     EXPECT_TRUE (commands.invokeDirectly (MainWindow::redoCommand, false));
     EXPECT_NEAR (plainOf (processor, "Feedback"), 1.5f, 1.0e-4f);
+    uitest::pumpPending();
+    EXPECT_NEAR (knob.getValue(), 1.5, 1.0e-4);
 }
 
 TEST_F (MainWindowTest, CtrlZAndCtrlShiftZReachTheCommands)
@@ -354,6 +359,15 @@ TEST_F (MainWindowTest, NoSourceShownMeansNoSourceMask)
     const std::vector<int> expected { 2, 3, 4, 5, 6, 7, 8, 9, 10 };
     EXPECT_EQ (shownMasks(), expected);
     EXPECT_EQ (window->mainPanel.sectionPanels[10].getParentComponent(), &window->mainPanel);
+
+    // The band width section locked: outlined where it is, and no outline goes round the modulation panel.
+    window->addRemoveMaskPanels (false);
+    presets().setLockedIds (LockSections::sectionIds (10));
+    window->updateBypassPanels();
+    const auto image = uitest::snapshot (*window, "main-window-no-source-shown");
+    const auto red = juce::Colours::red;
+    EXPECT_GT (uitest::countNear (image, Rect (740, 170, 60, 3), red, 90), 10) << "band width outlined";
+    EXPECT_EQ (uitest::countNear (image, Rect (30, 373, 760, 3), red, 90), 0);
 }
 
 //==============================================================================
