@@ -6,6 +6,8 @@
 #include "ui/controls/Icons.h"
 #include "ui/controls/Palette.h"
 
+#include <algorithm>
+
 MainWindow::MainWindow (ProcessorObj& p)
     : processor (p),
       tooltipWindow (this, 500),
@@ -214,17 +216,28 @@ void MainWindow::timerCallback()
 
 void MainWindow::repaintMovingParts()
 {
-    for (const auto& id : processor.valueTreeHandler->lfoProcessor.assignedTargets.getIds())
-        for (auto* child : mainPanel.getChildren())
-            if (child->getComponentID() == id)
-            {
-                child->repaint();
-                break;
-            }
+    // Only knobs whose source is running move; one that has just stopped gets one more frame to settle.
+    auto moving = processor.valueTreeHandler->lfoProcessor.activeTargets.getIds();
+    for (const auto& id : movingKnobs)
+        if (std::find (moving.begin(), moving.end(), id) == moving.end())
+            repaintKnob (id);
+    for (const auto& id : moving)
+        repaintKnob (id);
+    movingKnobs = std::move (moving);
 
     mainPanel.meters->refresh();
     mainPanel.levelLed->setValue (juce::jlimit (0.0f, 1.0f, processor.ledLevel.load()));
     mainPanel.modIndicator->setValue (juce::jlimit (0.0f, 1.0f, processor.indicatorLevel.load()));
+}
+
+void MainWindow::repaintKnob (const juce::String& parameterId)
+{
+    for (auto* child : mainPanel.getChildren())
+        if (child->getComponentID() == parameterId)
+        {
+            child->repaint();
+            return;
+        }
 }
 
 void MainWindow::reloadVisibleEditors() {}

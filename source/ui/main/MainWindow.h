@@ -16,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 class ProcessorObj;
 
@@ -100,10 +101,12 @@ private:
     void refreshCopiedColours();
     void reloadVisibleEditors();
     void repaintMovingParts();
+    void repaintKnob (const juce::String& parameterId);
     bool aboutIsShown() const;
     static void strokeLockOutline (juce::Graphics&, juce::Rectangle<int>);
 
     juce::ApplicationCommandManager commandManager;
+    std::vector<juce::String> movingKnobs;  // the knobs whose source ran at the last tick
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

@@ -144,6 +144,62 @@ TEST_F (MainWindowTest, IndicatorsTakeTheProcessorsLevelsHeldToZeroToOne)
     }
 }
 
+namespace
+{
+// Collects what the window asks to have repainted, as its peer would.
+struct RepaintLog : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { dirty.add ({ 0, 0, 820, 620 }); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { dirty.add (area); return true; }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> dirty;
+};
+} // namespace
+
+// Idle, the refresh repaints nothing; a knob repaints every tick while its source runs, and once more when it
+// stops.
+TEST_F (MainWindowTest, RefreshRepaintsOnlyWhatMoves)
+{
+    // The window's repaints end at a holder instead of a peer; each tick's areas are then painted, as a
+    // peer would.
+    juce::Component holder;
+    auto* log = new RepaintLog();
+    holder.setCachedComponentImage (log);  // owned by the holder
+    holder.addAndMakeVisible (*window);
+    holder.setSize (820, 620);
+    holder.setVisible (true);
+    juce::Image image (juce::Image::ARGB, 820, 620, true);
+    auto tick = [&] {
+        log->dirty.clear();
+        window->timerCallback();
+        const auto dirty = log->dirty;
+        juce::Graphics g (image);
+        g.reduceClipRegion (dirty);
+        window->paintEntireComponent (g, true);
+        return dirty;
+    };
+
+    tick();
+    EXPECT_TRUE (tick().isEmpty()) << "nothing moves";
+
+    auto& engine = bridgeOf (processor).lfoProcessor;
+    setPlain (processor, "FeedbackLFOnum", 2.0f);
+    engine.getLfo ("2")->isOn = true;  // as the source strip does when its switch goes on
+    engine.checkParametersWithActiveLfo();
+    auto& knob = *window->mainPanel.knobFor ("Feedback");
+    const auto knobArea = window->getLocalArea (&knob, knob.getLocalBounds());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (tick().getBounds(), knobArea) << "tick " << i;
+
+    engine.getLfo ("2")->isOn = false;
+    engine.checkParametersWithActiveLfo();
+    EXPECT_EQ (tick().getBounds(), knobArea) << "the stopped knob settles";
+    EXPECT_TRUE (tick().isEmpty());
+    holder.removeChildComponent (window.get());
+}
+
 // A state restore on another thread may land while the window is reloading. Whatever the timing, the window
 // must end up showing the last restored lock list: a restore is never swallowed by the one before it.
 TEST_F (MainWindowTest, ConcurrencyRestoreDuringRefreshIsNotLost)
