@@ -34,7 +34,7 @@ if [ "${ORVANEL_SKIP_SANITIZERS:-0}" != "1" ]; then
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
   sanitized "$BUILD_DIR-asan" "address,undefined" "Hostile|Concurrency" "$unit_tests ui_tests host_tests" &
   asan=$!
-  sanitized "$BUILD_DIR-tsan" "thread" "Concurrency" "$unit_tests" &
+  sanitized "$BUILD_DIR-tsan" "thread" "Concurrency" "$unit_tests ui_tests" &
   tsan=$!
   status=0
   wait $asan || status=1

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <atomic>
+#include <climits>
+#include <functional>
+#include <memory>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "modulation/LFOProcessor.h"
+#include "ui/controls/ComboBoxWrapper.h"
+#include "ui/controls/ComboBoxWrapperImage.h"
+#include "ui/controls/InfoLine.h"
+#include "ui/controls/ParamPanel.h"
+#include "ui/controls/ToggleControl.h"
+
+// The strip of one modulation source n: on switch, Freq or Rate knob (Free or Sync), shape buttons and the
+// Free/Sync buttons, all bound to the source's own parameters.
+//
+// The strip only shows those parameters: the modulation engine writes them into the source itself, on
+// whatever thread changes them. What the strip does add is the editor change of a new shape, which the
+// modulation panel handles (onShapeChanged, for the shown source only). A shape change made on another
+// thread (host automation, possibly the audio thread) is only noted in an atomic here; the panel's timer
+// hands it to onShapeChanged on the message thread (deliverPendingShape). No component is touched, nothing
+// allocated and no message posted off the message thread.
+class LfoControls : public juce::Component,
+                    public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    LfoControls (LFOProcessor&, juce::AudioProcessorValueTreeState&, std::function<void (int, int)> onShapeChanged,
+                 juce::String name, InfoLine&);
+    ~LfoControls() override;
+
+    void paint (juce::Graphics&) override {}
+    void resized() override;
+
+    // The shape parameter's listener, on the thread that changed it; the panel also calls it on the
+    // message thread to replay the shape. On the message thread it calls onShapeChanged (shape, n) at once.
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // Message thread: passes a shape change noted on another thread to onShapeChanged. True when one was
+    // waiting.
+    bool deliverPendingShape();
+
+    // The source's lock-section IDs: "LFO_" n, the on switch, the Freq knob with its two companions, the
+    // Rate knob with its two, the shape and the sync choice.
+    juce::StringArray getParameterIds() const;
+
+    // The source number n.
+    int sourceNumber() const { return lfoName.getIntValue(); }
+
+    struct Layout
+    {
+        juce::Rectangle<int> shapeSelector, knob, enableToggle, syncSelector;
+    };
+    static Layout layoutFor (int width, int height);
+
+    //==============================================================================
+    // Declaration order matters: every attachment goes before the control it binds, each selector after
+    // its box.
+    std::unique_ptr<ToggleControl> enableToggle;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> enableAttachment;
+    const juce::ParameterID isOnId;
+    std::unique_ptr<juce::ComboBox> syncCombo;
+    std::unique_ptr<ComboBoxWrapper> syncSelector;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> syncAttachment;
+    const juce::ParameterID syncId;
+    std::unique_ptr<juce::ComboBox> shapeCombo;
+    std::unique_ptr<ComboBoxWrapperImage> shapeSelector;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> shapeAttachment;
+    const juce::ParameterID shapeId;
+    std::unique_ptr<ParamPanel> freqPanel;
+    std::unique_ptr<ParamPanel> ratePanel;
+    const juce::ParameterID rateId;
+    const juce::ParameterID freqId;
+    const juce::String lfoName;
+    const std::function<void (int, int)> onShapeChanged;
+
+    static constexpr int shapeRadioGroup = 639, syncRadioGroup = 12;
+
+private:
+    void applySyncChoice();
+
+    juce::AudioProcessorValueTreeState& tree;
+    LFOProcessor& lfoProcessor;
+    InfoLine& infoLine;
+
+    static constexpr int noPendingShape = INT_MIN;
+    std::atomic<int> pendingShape { noPendingShape };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LfoControls)
+};
