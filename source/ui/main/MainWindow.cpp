@@ -28,7 +28,7 @@ MainWindow::MainWindow (ProcessorObj& p)
     addAndMakeVisible (aboutButton);
     addAndMakeVisible (lfoPanel);
 
-    lfoSelector = std::make_unique<SourceSelector> (lfoPanel.lfoChooser.get(), selectorRadioGroup, "");
+    lfoSelector = std::make_unique<ComboBoxWrapperAnimated> (lfoPanel);
     lfoPanel.addAndMakeVisible (*lfoSelector);
     lfoSelector->marginX = 80.0f;
     lfoSelector->marginY = 0.0f;
@@ -68,7 +68,10 @@ MainWindow::~MainWindow()
 void MainWindow::refreshCopiedColours()
 {
     // The accent colour was copied into these toggles when they were built.
-    mainPanel.midiNoteToggle->setOnColour (Palette::primaryColour);
+    const auto accent = Palette::primaryColour;
+    mainPanel.midiNoteToggle->setOnColour (accent);
+    for (auto& strip : lfoPanel.lfoControls)
+        strip->enableToggle->setOnColour (accent);
 }
 
 void MainWindow::makeSelectorDragSources()
@@ -99,6 +102,9 @@ void MainWindow::resized()
 
 void MainWindow::paint (juce::Graphics& g)
 {
+    // Set before the children paint, so the selector draws them in this same pass.
+    showSelectorLockMarks();
+
     g.fillAll (Palette::backgroundColour);
     g.setColour (juce::Colours::white);
     g.setFont (22.0f);
@@ -119,6 +125,19 @@ void MainWindow::paintOverChildren (juce::Graphics& g)
                                              lfoPanel.currentName, false);
     for (const auto& r : outlines)
         strokeLockOutline (g, r);
+}
+
+void MainWindow::showSelectorLockMarks()
+{
+    const auto marks = MainWindowLayout::selectorLockMarks (sectionLockFlags());
+    bool changed = false;
+    for (int i = 0; i < juce::jmin (lfoSelector->getNumButtons(), (int) marks.size()); ++i)
+    {
+        changed = changed || lfoSelector->lockedMarks[i] != marks[(size_t) i];
+        lfoSelector->lockedMarks[i] = marks[(size_t) i];
+    }
+    if (changed)
+        lfoSelector->repaint();
 }
 
 void MainWindow::strokeLockOutline (juce::Graphics& g, juce::Rectangle<int> area)
@@ -216,6 +235,18 @@ void MainWindow::timerCallback()
 
 void MainWindow::repaintMovingParts()
 {
+    // The visible editor's playhead moves while the shown source runs; once more when it stops.
+    const bool editorMoving = shownSourceIsRunning();
+    if (auto* editor = lfoPanel.visibleEditor(); editor != nullptr && (editorMoving || editorWasMoving))
+        editor->repaint();
+    editorWasMoving = editorMoving;
+
+    // The shown strip's knobs move only while another source modulates them.
+    if (auto* strip = lfoPanel.stripFor (lfoPanel.lfoChooser->getSelectedId()))
+        for (auto* knob : { strip->freqPanel.get(), strip->ratePanel.get() })
+            if (knob->isAssigned())
+                knob->repaint();
+
     // Only knobs whose source is running move; one that has just stopped gets one more frame to settle.
     auto moving = processor.valueTreeHandler->lfoProcessor.activeTargets.getIds();
     for (const auto& id : movingKnobs)
@@ -240,7 +271,17 @@ void MainWindow::repaintKnob (const juce::String& parameterId)
         }
 }
 
-void MainWindow::reloadVisibleEditors() {}
+bool MainWindow::shownSourceIsRunning() const
+{
+    const auto* source = processor.valueTreeHandler->lfoProcessor.getLfo (lfoPanel.currentName);
+    return source != nullptr && source->isOn;
+}
+
+void MainWindow::reloadVisibleEditors()
+{
+    if (auto* editor = lfoPanel.visibleEditor())
+        editor->refreshUI();
+}
 
 //==============================================================================
 void MainWindow::setupBypassParametersIDs()

@@ -7,12 +7,13 @@
 #include "ui/controls/LookAndFeelCustom.h"
 #include "ui/controls/Oscilloscope.h"
 #include "ui/controls/ToggleControl.h"
-#include "ui/controls/ComboBoxWrapper.h"
+#include "ui/controls/ComboBoxWrapperAnimated.h"
 #include "ui/main/LockSections.h"
 #include "ui/main/MainPanel.h"
 #include "ui/main/MainWindowLayout.h"
 #include "ui/main/MainWindowStandIns.h"
 #include "ui/main/UserSettings.h"
+#include "ui/modulation/LFOpanel.h"
 
 #include <array>
 #include <memory>
@@ -21,8 +22,6 @@
 class ProcessorObj;
 
 // The parts the window is built from. Parts still missing from the tree are plain stand-ins.
-using LFOpanel = standin::LFOpanel;
-using SourceSelector = ComboBoxWrapper;
 
 // The editor's top-level component, laid out at 820 x 620 and scaled as a whole by the editor shell. It builds
 // and places every part of the interface, turns the source selector's buttons into drag sources, shows the
@@ -89,7 +88,7 @@ public:
     InfoLine infoLine;
     MainPanel mainPanel;
     LFOpanel lfoPanel;
-    std::unique_ptr<SourceSelector> lfoSelector;
+    std::unique_ptr<ComboBoxWrapperAnimated> lfoSelector;
     PresetComponentSimple presetBar;
     Oscilloscope oscilloscope;
     UserSettings appProperties;
@@ -102,11 +101,14 @@ private:
     void reloadVisibleEditors();
     void repaintMovingParts();
     void repaintKnob (const juce::String& parameterId);
+    bool shownSourceIsRunning() const;
+    void showSelectorLockMarks();
     bool aboutIsShown() const;
     static void strokeLockOutline (juce::Graphics&, juce::Rectangle<int>);
 
     juce::ApplicationCommandManager commandManager;
     std::vector<juce::String> movingKnobs;  // the knobs whose source ran at the last tick
+    bool editorWasMoving = false;           // the shown source ran at the last tick
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

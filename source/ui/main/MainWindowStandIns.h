@@ -1,13 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include "modulation/LFOProcessor.h"
-#include "ui/controls/InfoLine.h"
-#include "ui/main/LockSections.h"
-
-#include <array>
-#include <memory>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 // Plain stand-ins for the main window's parts that are not in the tree yet. Each shows where its part goes
 // and offers only what the window reaches into; the window names them through the aliases in MainWindow.h,
@@ -23,19 +16,6 @@ public:
 
 private:
     juce::String title;
-};
-
-class LFOpanel : public Box, private juce::ComboBox::Listener
-{
-public:
-    LFOpanel (LFOProcessor&, juce::AudioProcessorValueTreeState&, juce::UndoManager&, InfoLine&);
-    ~LFOpanel() override;
-
-    juce::String currentName;  // the shown source, "1" .. "8"; empty until the first choice
-    std::unique_ptr<juce::ComboBox> lfoChooser;
-
-private:
-    void comboBoxChanged (juce::ComboBox*) override;
 };
 
 class AboutButton : public Box

@@ -197,6 +197,17 @@ TEST_F (MainWindowTest, RefreshRepaintsOnlyWhatMoves)
     engine.checkParametersWithActiveLfo();
     EXPECT_EQ (tick().getBounds(), knobArea) << "the stopped knob settles";
     EXPECT_TRUE (tick().isEmpty());
+
+    // The shown source's editor follows its playhead only while the source runs.
+    auto* editor = window->lfoPanel.visibleEditor();
+    ASSERT_NE (editor, nullptr);
+    const auto editorArea = window->getLocalArea (editor, editor->getLocalBounds());
+    engine.getLfo ("1")->isOn = true;
+    EXPECT_EQ (tick().getBounds(), editorArea);
+    EXPECT_EQ (tick().getBounds(), editorArea);
+    engine.getLfo ("1")->isOn = false;
+    EXPECT_EQ (tick().getBounds(), editorArea) << "the stopped playhead settles";
+    EXPECT_TRUE (tick().isEmpty());
     holder.removeChildComponent (window.get());
 }
 
@@ -406,6 +417,21 @@ TEST_F (MainWindowTest, MaskClicksAppendAndRemoveIdsAndOutlinesFollow)
     EXPECT_EQ (uitest::countNear (image, Rect (30, 68, 220, 3), red, 90), 0) << "delay outline gone";
 }
 
+TEST_F (MainWindowTest, SelectorMarksLockedSourcesInTheSamePaint)
+{
+    presets().setLockedIds (LockSections::sourceIds (3));
+    window->updateBypassPanels();
+    const auto image = uitest::snapshot (*window, "main-window-source3-locked");
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (window->lfoSelector->lockedMarks[i], i == 2) << "source " << i + 1;
+
+    auto& button = selectorButton (3);
+    const auto area = window->getLocalArea (&button, button.getLocalBounds());
+    EXPECT_GT (uitest::countNear (image, area, juce::Colours::red, 90), 10) << "drawn in the snapshot's own pass";
+    const auto four = window->getLocalArea (&selectorButton (4), selectorButton (4).getLocalBounds());
+    EXPECT_EQ (uitest::countNear (image, four, juce::Colours::red, 90), 0);
+}
+
 // Without a source shown yet (empty name) no mask may go over the modulation panel, and certainly not the
 // band width section's.
 TEST_F (MainWindowTest, NoSourceShownMeansNoSourceMask)
@@ -469,4 +495,6 @@ TEST_F (MainWindowTest, NewWindowAppliesTheStoredPaletteEverywhere)
     MainWindow second (obj());
     EXPECT_EQ (Palette::primaryColour, pastel2);
     EXPECT_EQ (second.mainPanel.midiNoteToggle->getOnColour(), pastel2);
+    for (auto& strip : second.lfoPanel.lfoControls)
+        EXPECT_EQ (strip->enableToggle->getOnColour(), pastel2);
 }
