@@ -74,6 +74,7 @@ struct IdleEditor
         // The timers are driven by hand below, one simulated second at a time.
         host->window.stopTimer();
         host->window.oscilloscope.stopTimer();
+        host->window.lfoSelector->stopTimer();
         while (juce::dispatchNextMessageOnSystemQueue (true)) {}
     }
 
@@ -81,8 +82,8 @@ struct IdleEditor
     std::unique_ptr<Host> host;
 };
 
-// One second of the idle editor: 62 ticks of the window's 16 ms refresh and 30 of the scope's 33 ms timer,
-// each followed by painting what it asked to repaint. Real time for the second / 1 s = share of one core.
+// One second of the idle editor: 63 ticks of the window's 16 ms refresh, 40 of the source selector's 25 ms
+// timer and 31 of the scope's 33 ms timer, each followed by painting what they asked to repaint. Real time for the second / 1 s = share of one core.
 // Argument 1: the duck/gate lamp and the modulation indicator move at every tick, for comparison.
 void BM_IdleWindowSecond (benchmark::State& state)
 {
@@ -107,6 +108,11 @@ void BM_IdleWindowSecond (benchmark::State& state)
                     processor.indicatorLevel = 1.0f - processor.ledLevel.load();
                 }
                 window.timerCallback();
+                ticked = true;
+            }
+            if (ms % ComboBoxWrapperAnimated::frameMs == 0)
+            {
+                window.lfoSelector->timerCallback();
                 ticked = true;
             }
             if (ms % 33 == 0)
