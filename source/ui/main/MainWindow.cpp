@@ -8,12 +8,12 @@
 
 #include <algorithm>
 
-MainWindow::MainWindow (ProcessorObj& p)
+MainWindow::MainWindow (ProcessorObj& p, const SourceEditorFactories& editors)
     : processor (p),
       tooltipWindow (this, 500),
       mainPanel (p, p.valueTreeHandler->apvts, infoLine, *this),
       lfoPanel (p.valueTreeHandler->lfoProcessor, p.valueTreeHandler->apvts, p.valueTreeHandler->undoManager,
-                infoLine),
+                infoLine, editors),
       presetBar (*p.presetService, this),
       oscilloscope (&p.vmeter.scopeBuffer)
 {

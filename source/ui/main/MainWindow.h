@@ -46,7 +46,8 @@ public:
     static constexpr int selectorRadioGroup = 12345678;
     static constexpr const char* dragSourceName = "LFO_dragMe";
 
-    explicit MainWindow (ProcessorObj&);
+    // The modulation panel's three source editors come from the factories (a placeholder for an empty one).
+    explicit MainWindow (ProcessorObj&, const SourceEditorFactories& editors = {});
     ~MainWindow() override;
 
     void mouseMove (const juce::MouseEvent&) override;

@@ -22,12 +22,33 @@ void click (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods)
     c.mouseUp (uitest::mouseEvent (c, pos, mods, 1, pos));
 }
 
+// A source editor that counts its reloads; onReload runs inside each one.
+struct CountingEditor : SourceEditor
+{
+    void changeLFO (int n) override { source = n; }
+    void refreshUI() override
+    {
+        ++reloads;
+        if (onReload)
+            onReload();
+    }
+
+    int source = 0, reloads = 0;
+    std::function<void()> onReload;
+};
+
 struct MainWindowTest : ::testing::Test
 {
     MainWindowTest()
     {
         prepare (processor, 48000.0, 256);
-        window = std::make_unique<MainWindow> (obj());
+        SourceEditorFactories editors;
+        editors.draw = [this] (LFOProcessor&, juce::AudioProcessorValueTreeState&, juce::UndoManager&) {
+            auto e = std::make_unique<CountingEditor>();
+            drawEditor = e.get();
+            return e;
+        };
+        window = std::make_unique<MainWindow> (obj(), editors);
         window->setBounds (0, 0, 820, 620);
         uitest::pumpPending();  // the source chooser's first choice
     }
@@ -54,6 +75,7 @@ struct MainWindowTest : ::testing::Test
 
     OrvanelAudioProcessor processor;
     uitest::PaletteRestorer palette;
+    CountingEditor* drawEditor = nullptr;  // the shown source's editor: source 1 starts on "Draw"
     std::unique_ptr<MainWindow> window;
 };
 } // namespace
@@ -101,10 +123,15 @@ TEST_F (MainWindowTest, RefreshConsumesTheFlagOnce)
     presets().setLockedIds ({ "Del1" });
     EXPECT_FALSE (window->sectionLockFlags()[2]) << "the list changed behind the window's back";
 
+    ASSERT_TRUE (drawEditor->isVisible());
+    const int reloadsBefore = drawEditor->reloads;
     obj().uiRefreshPending = true;
     window->timerCallback();
     EXPECT_FALSE (obj().uiRefreshPending.load());
     EXPECT_TRUE (window->sectionLockFlags()[2]) << "a list holding Del1 locks the delay section";
+    EXPECT_EQ (drawEditor->reloads, reloadsBefore + 1) << "the visible editor reloads once";
+    window->timerCallback();
+    EXPECT_EQ (drawEditor->reloads, reloadsBefore + 1);
 
     presets().clearLockedIds();
     window->timerCallback();
@@ -211,6 +238,27 @@ TEST_F (MainWindowTest, RefreshRepaintsOnlyWhatMoves)
     holder.removeChildComponent (window.get());
 }
 
+// A restore that lands while the editors reload raises the flag again: the next tick serves it.
+TEST_F (MainWindowTest, RestoreDuringTheReloadIsServedAtTheNextTick)
+{
+    bool restoreArrived = false;
+    drawEditor->onReload = [&] {
+        if (! restoreArrived)
+        {
+            restoreArrived = true;
+            presets().setLockedIds ({ "Thresh" });
+            obj().uiRefreshPending = true;
+        }
+    };
+    obj().uiRefreshPending = true;
+    window->timerCallback();
+    EXPECT_TRUE (obj().uiRefreshPending.load()) << "the second restore is still waiting";
+
+    window->timerCallback();
+    EXPECT_FALSE (obj().uiRefreshPending.load());
+    EXPECT_TRUE (window->sectionLockFlags()[9]) << "its lock list is shown";
+}
+
 // A state restore on another thread may land while the window is reloading. Whatever the timing, the window
 // must end up showing the last restored lock list: a restore is never swallowed by the one before it.
 TEST_F (MainWindowTest, ConcurrencyRestoreDuringRefreshIsNotLost)
@@ -279,12 +327,15 @@ TEST_F (MainWindowTest, UndoAndRedoCommands)
     changeAsOneStep (processor, "Feedback", 1.5f);
 
     auto& knob = *window->mainPanel.knobFor ("Feedback")->knob;
+    const int reloadsBefore = drawEditor->reloads;
     EXPECT_TRUE (commands.invokeDirectly (MainWindow::undoCommand, false));
+    EXPECT_EQ (drawEditor->reloads, reloadsBefore + 1) << "the visible editor reloads from the tree";
     EXPECT_NEAR (plainOf (processor, "Feedback"), 0.5f, 1.0e-4f);
     uitest::pumpPending();
     EXPECT_NEAR (knob.getValue(), 0.5, 1.0e-4) << "the knob shows the undone value";
     EXPECT_TRUE (commands.invokeDirectly (MainWindow::redoCommand, false));
     EXPECT_NEAR (plainOf (processor, "Feedback"), 1.5f, 1.0e-4f);
+    EXPECT_EQ (drawEditor->reloads, reloadsBefore + 2);
     uitest::pumpPending();
     EXPECT_NEAR (knob.getValue(), 1.5, 1.0e-4);
 }
