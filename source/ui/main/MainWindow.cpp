@@ -76,11 +76,19 @@ void MainWindow::refreshCopiedColours()
 
 void MainWindow::makeSelectorDragSources()
 {
+   #if JUCE_LINUX || JUCE_BSD
+    // The framework builds its dragging hand there by decoding a built-in GIF, and its decoder reads outside
+    // its own table doing so; the system's hand cursor reads nothing of ours.
+    const juce::MouseCursor dragCursor (juce::MouseCursor::PointingHandCursor);
+   #else
+    const juce::MouseCursor dragCursor (juce::MouseCursor::DraggingHandCursor);
+   #endif
+
     for (int i = 0; i < lfoSelector->getNumButtons(); ++i)
     {
         auto* button = lfoSelector->getButton (i);
         button->setTooltip ("Drag & Drop MOD " + juce::String (i + 1) + " to Add\nShift+Click to Delete");
-        button->setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        button->setMouseCursor (dragCursor);
         button->addMouseListener (this, false);
         button->setName (dragSourceName);
     }

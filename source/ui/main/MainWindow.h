@@ -43,7 +43,6 @@ public:
     };
 
     static constexpr int refreshIntervalMs = 16;
-    static constexpr int selectorRadioGroup = 12345678;
     static constexpr const char* dragSourceName = "LFO_dragMe";
 
     // The modulation panel's three source editors come from the factories (a placeholder for an empty one).

@@ -113,6 +113,7 @@ TEST_F (MainWindowTest, SelectorButtonsAreDragSources)
     {
         auto& b = selectorButton (n);
         EXPECT_EQ (b.getName(), "LFO_dragMe");
+        EXPECT_TRUE (b.getMouseCursor() != juce::MouseCursor::NormalCursor) << "a hand shows it can be dragged";
         EXPECT_EQ (b.getTooltip(), "Drag & Drop MOD " + juce::String (n) + " to Add\nShift+Click to Delete");
     }
 }
