@@ -17,6 +17,8 @@ packages=(
   # The editor's typeface and its licence come from here (a copy lives in source/resources/fonts).
   fonts-open-sans
   xvfb xauth openbox
+  # The Standalone window test and scripts/screenshot.sh: find the window, take and measure its picture.
+  x11-utils imagemagick
 )
 
 export DEBIAN_FRONTEND=noninteractive
