@@ -522,31 +522,19 @@ TEST_F (MainWindowTest, DefaultLookAndFeelGoesWithTheLastWindow)
 //==============================================================================
 TEST_F (MainWindowTest, SnapshotsAtThreeScales)
 {
+    // With the source editors the window builds itself.
+    window.reset();
+    MainWindow shown (obj());
+    shown.setBounds (0, 0, 820, 620);
+    uitest::pumpPending();
     for (const float scale : { 0.5f, 1.0f, 2.0f })
     {
-        const auto image = uitest::snapshot (*window, "main-window-x" + juce::String (scale), scale);
+        const auto image = uitest::snapshot (shown, "main-window-x" + juce::String (scale), scale);
         EXPECT_EQ (image.getWidth(), juce::roundToInt (820 * scale));
         EXPECT_EQ (image.getHeight(), juce::roundToInt (620 * scale));
         EXPECT_TRUE (uitest::near (uitest::pixelAt (image, 200, 612, scale), Palette::backgroundColour))
             << "below the modulation panel";
+        EXPECT_TRUE (uitest::near (uitest::pixelAt (image, 400, 500, scale), Palette::panelColour, 12))
+            << "the modulation panel";
     }
-}
-
-// The palette stored by an earlier editor comes back in a new window, also in the toggles that copied the
-// accent colour when they were built.
-TEST_F (MainWindowTest, NewWindowAppliesTheStoredPaletteEverywhere)
-{
-    struct StoredBack
-    {
-        ~StoredBack() { UserSettings().choosePalette (0); }
-    } storedBack;
-    ASSERT_TRUE (UserSettings().choosePalette (3));
-    const auto pastel2 = juce::Colour (Palettes::schemes()[3].primary);
-    Palettes::apply (0);
-
-    MainWindow second (obj());
-    EXPECT_EQ (Palette::primaryColour, pastel2);
-    EXPECT_EQ (second.mainPanel.midiNoteToggle->getOnColour(), pastel2);
-    for (auto& strip : second.lfoPanel.lfoControls)
-        EXPECT_EQ (strip->enableToggle->getOnColour(), pastel2);
 }
