@@ -538,3 +538,22 @@ TEST_F (MainWindowTest, SnapshotsAtThreeScales)
             << "the modulation panel";
     }
 }
+
+// The palette stored by an earlier editor comes back in a new window, also in the toggles that copied the
+// accent colour when they were built.
+TEST_F (MainWindowTest, NewWindowAppliesTheStoredPaletteEverywhere)
+{
+    struct StoredBack
+    {
+        ~StoredBack() { UserSettings().choosePalette (0); }
+    } storedBack;
+    ASSERT_TRUE (UserSettings().choosePalette (3));
+    const auto pastel2 = juce::Colour (Palettes::schemes()[3].primary);
+    Palettes::apply (0);
+
+    MainWindow second (obj());
+    EXPECT_EQ (Palette::primaryColour, pastel2);
+    EXPECT_EQ (second.mainPanel.midiNoteToggle->getOnColour(), pastel2);
+    for (auto& strip : second.lfoPanel.lfoControls)
+        EXPECT_EQ (strip->enableToggle->getOnColour(), pastel2);
+}
