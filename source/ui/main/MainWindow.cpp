@@ -15,17 +15,19 @@ MainWindow::MainWindow (ProcessorObj& p, const SourceEditorFactories& editors)
       lfoPanel (p.valueTreeHandler->lfoProcessor, p.valueTreeHandler->apvts, p.valueTreeHandler->undoManager,
                 infoLine, editors),
       presetBar (*p.presetService, this),
-      oscilloscope (&p.vmeter.scopeBuffer)
+      oscilloscope (&p.vmeter.scopeBuffer),
+      aboutButton (*this),
+      menu (*this, lookAndFeel.get(), [this] { return processor.uiScale.load() == 1.0f; }, menuActions())
 {
     setOpaque (true);
     setWantsKeyboardFocus (true);
     setLookAndFeel (&lookAndFeel.get());
-    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel.get());
 
     addAndMakeVisible (mainPanel);
     addAndMakeVisible (presetBar);
     addAndMakeVisible (oscilloscope);
     addAndMakeVisible (aboutButton);
+    aboutButton.aboutComponent.setDescription (AboutComponent::productDescription());
     addAndMakeVisible (lfoPanel);
 
     lfoSelector = std::make_unique<ComboBoxWrapperAnimated> (lfoPanel);
@@ -47,8 +49,9 @@ MainWindow::MainWindow (ProcessorObj& p, const SourceEditorFactories& editors)
     burgerButton = std::make_unique<ToggleControl> (Icons::getBurgerIcon(), 0.5f, Palette::primaryColour);
     burgerButton->setClickingTogglesState (false);
     addAndMakeVisible (*burgerButton);
+    burgerButton->onClick = [this] { menu.show(); };
 
-    appProperties.applyStoredPalette();
+    // The menu applied the stored palette when it was built; what copied the colours before that follows now.
     refreshCopiedColours();
 
     aboutButton.aboutComponent.toFront (false);
@@ -60,9 +63,18 @@ MainWindow::~MainWindow()
     stopTimer();
     removeKeyListener (commandManager.getKeyMappings());
     setLookAndFeel (nullptr);
-    // The default goes with the last window; an earlier one leaves it to the windows still open.
-    if (lookAndFeel.getReferenceCount() == 1 && &juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel.get())
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+MainMenu::Actions MainWindow::menuActions()
+{
+    auto actions = MainMenu::standardActions (*this, *desktopOpener);
+    actions.showAbout = [this] { aboutButton.aboutComponent.showOver (*this); };
+    actions.choosePalette = [this] (int)
+    {
+        repaint();
+        refreshCopiedColours();
+    };
+    return actions;
 }
 
 void MainWindow::refreshCopiedColours()
@@ -72,6 +84,8 @@ void MainWindow::refreshCopiedColours()
     mainPanel.midiNoteToggle->setOnColour (accent);
     for (auto& strip : lfoPanel.lfoControls)
         strip->enableToggle->setOnColour (accent);
+    // The drawn curve keeps a picture in the colours it was drawn in.
+    lfoPanel.drawContainer->refreshUI();
 }
 
 void MainWindow::makeSelectorDragSources()
@@ -120,7 +134,11 @@ void MainWindow::paint (juce::Graphics& g)
                       juce::Justification::left, 1, 0.0f);
 }
 
-bool MainWindow::aboutIsShown() const { return aboutButton.aboutComponent.isShowing(); }
+bool MainWindow::aboutIsShown() const
+{
+    const auto& about = aboutButton.aboutComponent;
+    return about.isVisible() && about.getParentComponent() == this;
+}
 
 void MainWindow::paintOverChildren (juce::Graphics& g)
 {

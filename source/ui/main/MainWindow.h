@@ -4,15 +4,16 @@
 
 #include "presets/PresetComponentSimple.h"
 #include "ui/controls/InfoLine.h"
-#include "ui/controls/LookAndFeelCustom.h"
 #include "ui/controls/Oscilloscope.h"
 #include "ui/controls/ToggleControl.h"
 #include "ui/controls/ComboBoxWrapperAnimated.h"
+#include "ui/main/AboutButton.h"
+#include "ui/main/DesktopOpener.h"
 #include "ui/main/LockSections.h"
+#include "ui/main/MainMenu.h"
 #include "ui/main/MainPanel.h"
 #include "ui/main/MainWindowLayout.h"
-#include "ui/main/MainWindowStandIns.h"
-#include "ui/main/UserSettings.h"
+#include "ui/main/SharedLookAndFeel.h"
 #include "ui/modulation/LFOpanel.h"
 
 #include <array>
@@ -34,8 +35,6 @@ class MainWindow : public juce::Component,
                    private MainPanel::Owner
 {
 public:
-    using AboutButton = standin::AboutButton;
-
     enum CommandIds
     {
         undoCommand = 1,
@@ -74,14 +73,14 @@ public:
     std::array<bool, LockSections::numSections> sectionLockFlags() const;
 
     juce::ApplicationCommandManager& getCommandManager() noexcept { return commandManager; }
-    LookAndFeelCustom& getEditorLookAndFeel() noexcept { return *lookAndFeel; }
+    LookAndFeelCustom& getEditorLookAndFeel() noexcept { return lookAndFeel.get(); }
 
     ProcessorObj& processor;
 
 private:
     // The editor's look-and-feel is one object for every open window, and it is the framework default while
     // any window is open; it is declared before the children so that none of them outlives it.
-    juce::SharedResourcePointer<LookAndFeelCustom> lookAndFeel;
+    SharedLookAndFeel lookAndFeel;
 
 public:
     juce::TooltipWindow tooltipWindow;
@@ -91,11 +90,18 @@ public:
     std::unique_ptr<ComboBoxWrapperAnimated> lfoSelector;
     PresetComponentSimple presetBar;
     Oscilloscope oscilloscope;
-    UserSettings appProperties;
     AboutButton aboutButton;
     std::unique_ptr<ToggleControl> burgerButton;
 
 private:
+    juce::SharedResourcePointer<DesktopOpener> desktopOpener;
+
+public:
+    // The burger button's menu with the settings file; it applies the stored palette when it is built.
+    MainMenu::Controller menu;
+
+private:
+    MainMenu::Actions menuActions();
     void makeSelectorDragSources();
     void refreshCopiedColours();
     void reloadVisibleEditors();

@@ -4,6 +4,7 @@
 #include "presets/PresetService.h"
 #include "ui/controls/ParamPanel.h"
 #include "ui/main/Palettes.h"
+#include "ui/main/UserSettings.h"
 #include "ui/support/ControlsTestSupport.h"
 #include "ui/support/UiTestSupport.h"
 
@@ -556,4 +557,43 @@ TEST_F (MainWindowTest, NewWindowAppliesTheStoredPaletteEverywhere)
     EXPECT_EQ (second.mainPanel.midiNoteToggle->getOnColour(), pastel2);
     for (auto& strip : second.lfoPanel.lfoControls)
         EXPECT_EQ (strip->enableToggle->getOnColour(), pastel2);
+}
+
+//==============================================================================
+TEST_F (MainWindowTest, AboutOverlayHidesTheLockOutlines)
+{
+    presets().setLockedIds (LockSections::sectionIds (4));
+    window->updateBypassPanels();
+    const Rect feedbackTop (MainPanelLayout::compute (820).sections[4].translated (0, 68).reduced (1).withHeight (2));
+    EXPECT_GT (uitest::countNear (uitest::snapshot (*window, "main-window-feedback-locked"), feedbackTop,
+                                  juce::Colours::red, 90), 10);
+
+    window->aboutButton.mouseDown (uitest::mouseEvent (window->aboutButton, { 20.0f, 20.0f }));
+    ASSERT_TRUE (window->aboutButton.aboutComponent.isVisible());
+    EXPECT_EQ (window->aboutButton.aboutComponent.getParentComponent(), window.get());
+    EXPECT_EQ (window->aboutButton.aboutComponent.getBounds(), window->getLocalBounds());
+    EXPECT_GT (window->getIndexOfChildComponent (&window->aboutButton.aboutComponent),
+               window->getIndexOfChildComponent (window->burgerButton.get()))
+        << "in front of the burger";
+    const auto withAbout = uitest::snapshot (*window, "main-window-about");
+    EXPECT_EQ (uitest::countNear (withAbout, feedbackTop, juce::Colours::red, 90), 0);
+}
+
+TEST_F (MainWindowTest, MenuShowsAboutAndChoosesPalettes)
+{
+    EXPECT_TRUE (window->menu.perform (MainMenu::settings));
+    EXPECT_TRUE (window->aboutButton.aboutComponent.isVisible());
+    EXPECT_EQ (window->aboutButton.aboutComponent.getParentComponent(), window.get());
+
+    struct StoredBack
+    {
+        ~StoredBack() { UserSettings().choosePalette (0); }
+    } storedBack;
+    const auto blue = juce::Colour (Palettes::schemes()[1].primary);
+    EXPECT_TRUE (window->menu.perform (2));  // "Blue"
+    EXPECT_EQ (Palette::primaryColour, blue);
+    EXPECT_EQ (window->mainPanel.midiNoteToggle->getOnColour(), blue) << "copied colours follow the choice";
+    for (auto& strip : window->lfoPanel.lfoControls)
+        EXPECT_EQ (strip->enableToggle->getOnColour(), blue);
+    EXPECT_EQ (UserSettings().getPaletteIndex(), 1);
 }
