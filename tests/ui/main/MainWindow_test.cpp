@@ -1,5 +1,6 @@
 #include "ui/main/MainWindow.h"
 
+#include "core/PluginEditor.h"
 #include "core/ProcessorTestSupport.h"
 #include "presets/PresetService.h"
 #include "ui/controls/ParamPanel.h"
@@ -596,4 +597,27 @@ TEST_F (MainWindowTest, MenuShowsAboutAndChoosesPalettes)
     for (auto& strip : window->lfoPanel.lfoControls)
         EXPECT_EQ (strip->enableToggle->getOnColour(), blue);
     EXPECT_EQ (UserSettings().getPaletteIndex(), 1);
+}
+
+// In the editor shell: the window is scaled with the editor, and its menu's "Default Size" reaches the editor.
+TEST_F (MainWindowTest, InsideTheEditorShell)
+{
+    window.reset();
+    OrvanelAudioProcessorEditor editor (processor, [] (OrvanelAudioProcessor& p) {
+        return std::make_unique<MainWindow> (*p.processorObj);
+    });
+    auto* shown = dynamic_cast<MainWindow*> (&editor.getMainWindow());
+    ASSERT_NE (shown, nullptr);
+
+    editor.setSize (1230, 930);
+    EXPECT_EQ (shown->getBounds(), Rect (0, 0, 820, 620)) << "laid out at its own size, scaled as a whole";
+    EXPECT_EQ (shown->getTransform(), juce::AffineTransform::scale (1.5f));
+    EXPECT_FLOAT_EQ (obj().uiScale.load(), 1.5f);
+
+    EXPECT_TRUE (shown->menu.perform (MainMenu::defaultSize));
+    EXPECT_EQ (editor.getWidth(), 820);
+    EXPECT_EQ (editor.getHeight(), 620);
+    EXPECT_FLOAT_EQ (obj().uiScale.load(), 1.0f);
+    uitest::pumpPending();  // the modulation panel's first source
+    uitest::snapshot (editor, "main-window-in-editor");
 }
