@@ -139,6 +139,12 @@ public:
     // was pending. The bridge's timer calls it.
     bool runPendingUpdates();
 
+    // Held by an editor on the message thread while it parses or renders a source's drawn curve
+    // (VRX_LFO::setCustomTableFromString and the arrays it rebuilds), so a reload on the host's thread
+    // (refreshLFOProp during a state restore) never rebuilds the same arrays at the same time. Take it
+    // before the tree's lock and never inside a tree or parameter listener; never on the audio thread.
+    std::unique_lock<std::mutex> holdSourceReloads() { return std::unique_lock<std::mutex> (reloadLock); }
+
     // One tick of one source (see VRX_LFO::advance). Audio thread.
     void advanceLFOs (VRX_LFO& source, double beatsPerTick, double position, bool playing) noexcept;
 

@@ -61,7 +61,9 @@ float StepSeqModel::stepValueAt (float y, float height)
     const float h = height * 0.5f;
     if (! (h > 0.0f))
         return 0.0f;
-    return clampStep (-(y - h) / h);
+    // The centre writes 0, never -0 (which the tree would store as "-0").
+    const float v = clampStep (-(y - h) / h);
+    return v == 0.0f ? 0.0f : v;
 }
 
 //==============================================================================

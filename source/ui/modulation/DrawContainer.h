@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ui/modulation/SourceEditor.h"
+#include "ui/controls/ComboBoxWrapper.h"
+#include "ui/modulation/Draw.h"
+#include "ui/modulation/SourceTreeAccess.h"
+
+// The drawn-wavetable editor's panel: the view, a Reset button, the curve law selector ("Expon",
+// "Parabolic"), eight preset shape buttons and the pointer readout. Points at one source at a time
+// (changeLFO) and follows that source's tree, so undo, redo and preset loads show at once.
+// Message thread only; call changeLFO and refreshUI from outside any tree or parameter listener (they
+// take the modulation engine's reload lock).
+class DrawContainer : public SourceEditor
+{
+public:
+    DrawContainer (LFOProcessor& lfoProcessor, juce::AudioProcessorValueTreeState& apvts, juce::UndoManager& undoManager);
+    ~DrawContainer() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    // Shows source n (1..8); any other number changes nothing.
+    void changeLFO (int n) override;
+    // Reloads the shown source's curve from the tree.
+    void refreshUI() override;
+
+    Draw draw;
+    juce::TextButton resetButton { "Reset" };
+    juce::ComboBox curveTypeCombo { "CurveType" };
+    std::unique_ptr<ComboBoxWrapper> curveTypeSelector;
+    juce::OwnedArray<juce::DrawableButton> presetButtons;
+
+    // The pointer readout's box: between the law selector and the Reset button.
+    juce::Rectangle<int> getReadoutBounds() const;
+
+    // A 72 x 72 white picture of preset shape 1..8.
+    static std::unique_ptr<juce::Drawable> createPresetImage (int shape);
+
+private:
+    void curveTypeChanged();
+    void followTree();
+
+    LFOProcessor& lfoProcessor;
+    juce::AudioProcessorValueTreeState& apvts;
+    juce::UndoManager& undoManager;
+    SourceTreeFollower follower;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrawContainer)
+};

@@ -1,0 +1,163 @@
+#include "ui/modulation/ChaosContainer.h"
+#include "ui/modulation/ChaosModel.h"
+#include "ui/modulation/SourceEditorTestSupport.h"
+
+#include "modulation/SourceTree.h"
+
+#include <limits>
+
+namespace
+{
+// A 600 x 200 panel: the view is 600 x 160 and draws within hh = 158 rows.
+class ChaosEditor : public uitest::SourceEditorTest
+{
+protected:
+    ChaosEditor()
+    {
+        container.setSize (600, 200);
+        container.changeLFO (4);
+        uitest::pumpPending();
+        undo.clearUndoHistory();
+    }
+
+    void chooseLaw (int index)
+    {
+        container.curveTypeSelector->getButton (index)->triggerClick();
+        uitest::pumpUntil ([this, index] { return prop (4, SourceTree::chaosMode) == juce::String (index + 1); });
+        uitest::pumpPending();
+    }
+
+    ChaosContainer container { bridge.lfoProcessor, bridge.apvts, bridge.undoManager };
+};
+} // namespace
+
+TEST_F (ChaosEditor, Layout)
+{
+    EXPECT_EQ (container.curveTypeSelector->getBounds(), juce::Rectangle<int> (300, 0, 300, 35));
+    EXPECT_EQ (container.chaos.getBounds(), juce::Rectangle<int> (0, 40, 600, 160));
+}
+
+// "Hold", "Linear", "Curve" store 1, 2, 3 and give the source the kinds 2, 4, 3.
+TEST_F (ChaosEditor, LawStripSetsModeAndKind)
+{
+    struct Case { int button; const char* mode; int kind; };
+    for (const auto c : { Case { 1, "2", 4 }, Case { 2, "3", 3 }, Case { 0, "1", 2 } })
+    {
+        chooseLaw (c.button);
+        EXPECT_EQ (prop (4, SourceTree::chaosMode), c.mode);
+        EXPECT_EQ (source (4).sourceKind, c.kind);
+        EXPECT_EQ (container.chaos.drawnKind, c.kind);
+        EXPECT_EQ (container.curveTypeCombo.getSelectedId(), c.button + 1);
+    }
+}
+
+// A source stored with "Linear" shows ramps as soon as it is shown: kind 4 and a fresh draw.
+TEST_F (ChaosEditor, ShowingASourceAppliesItsStoredLaw)
+{
+    setProp (6, SourceTree::chaosMode, 2);
+    source (6).tablesChanged = false;
+    container.changeLFO (6);
+    EXPECT_EQ (source (6).sourceKind, 4);
+    EXPECT_EQ (container.curveTypeCombo.getSelectedId(), 2);
+    EXPECT_EQ (container.chaos.drawnKind, 4);
+}
+
+// The law joins the open transaction; undoing it brings back the tree, the strip and the source's kind.
+TEST_F (ChaosEditor, UndoAndRedoOfALawChange)
+{
+    undo.beginNewTransaction ("Law");
+    chooseLaw (2);
+    ASSERT_EQ (source (4).sourceKind, 3);
+
+    undo.undo();
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return source (4).sourceKind == 2; }));
+    EXPECT_EQ (prop (4, SourceTree::chaosMode), "1");
+    EXPECT_EQ (container.curveTypeCombo.getSelectedId(), 1);
+
+    undo.redo();
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return source (4).sourceKind == 3; }));
+    EXPECT_EQ (container.curveTypeCombo.getSelectedId(), 3);
+}
+
+// Held steps at known values: 0.75, 0.25, 1, 0 on the quarters of the 600-wide view, y = (1 - v) x 158
+// scaled by 156 / 158, so (1 - v) x 156: 39, 117, 0, 156 (+ 40 in the panel).
+TEST_F (ChaosEditor, SnapshotOfHeldSteps)
+{
+    auto& lfo = source (4);
+    const double values[] = { 0.75, 0.25, 1.0, 0.0, 0.5 };
+    for (int i = 0; i < 5; ++i)
+        lfo.randomHistory[i] = values[i];
+    lfo.isOn = true;
+    lfo.phase = 0.6;
+    lfo.outputValue = 1.0;
+    container.chaos.drawBackground();
+
+    const auto image = uitest::snapshot (container, "ChaosContainer");
+    ASSERT_EQ (image.getBounds(), container.getLocalBounds());
+    EXPECT_GT (uitest::countNear (image, { 20, 77, 100, 4 }, Palette::primaryColour, 40), 50);    // 0.75
+    EXPECT_GT (uitest::countNear (image, { 170, 155, 100, 4 }, Palette::primaryColour, 40), 50);  // 0.25
+    EXPECT_GT (uitest::countNear (image, { 470, 194, 100, 3 }, Palette::primaryColour, 40), 50);  // 0
+    // The playhead's dot on the curve at x = 360, y = 40 + 0, the dot at the centre (300, 40 + 79).
+    EXPECT_GT (uitest::countNear (image, { 356, 40, 8, 4 }, Palette::secondaryColour, 40), 0);
+    EXPECT_GT (uitest::countNear (image, { 296, 115, 8, 8 }, Palette::secondaryColour, 40), 20);
+}
+
+TEST_F (ChaosEditor, SourceOffShowsTheCurveWithoutPlayhead)
+{
+    chooseLaw (2);   // smooth curve
+    source (4).isOn = false;
+    const auto image = uitest::snapshot (container, "ChaosContainerOff");
+    EXPECT_GT (uitest::countNear (image, container.chaos.getBounds(), Palette::primaryColour, 40), 300);
+    EXPECT_EQ (uitest::countNear (image, container.chaos.getBounds(), Palette::secondaryColour, 10), 0);
+}
+
+// Random values, phases and outputs that no running source holds, and a stored law out of range: the
+// picture and the playhead stay inside the view and the tree keeps what it holds.
+TEST_F (ChaosEditor, HostileValuesPaintWithinBounds)
+{
+    auto& lfo = source (4);
+    lfo.isOn = true;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double odd[] = { 1e30, nan, -4.0, 2.0, -1e30 };
+
+    setProp (4, SourceTree::chaosMode, "1e30");
+    uitest::pumpPending();
+    EXPECT_EQ (prop (4, SourceTree::chaosMode), "1e30");
+
+    for (int kind : { 2, 3, 4, 7 })
+        for (double phase : { -0.5, 1.5, nan })
+        {
+            lfo.sourceKind = kind;
+            for (int i = 0; i < 5; ++i)
+                lfo.randomHistory[i] = odd[i];
+            for (int i = 0; i < 512; ++i)
+                lfo.curveTable[i] = (float) odd[i % 5];
+            lfo.phase = phase;
+            lfo.outputValue = odd[(size_t) kind % 5];
+            container.chaos.drawBackground();
+
+            const auto image = uitest::snapshot (container, "ChaosContainerHostile");
+            EXPECT_EQ (image.getBounds(), container.getLocalBounds());
+            const auto p = ChaosModel::playhead (lfo.phase, lfo.outputValue, 600, 158);
+            EXPECT_TRUE (juce::Rectangle<float> (0, 0, 600, 158).expanded (0.01f).contains (p.dot));
+            EXPECT_LE (p.arcDiameter, 158.0f);
+        }
+}
+
+// A view 20 pixels high draws within hh = 18 rows, the curve within y = 0..16: held values 1 and 0 give
+// lines at rows 0 and 16 (panel rows 40 and 56) and nothing below.
+TEST_F (ChaosEditor, LowViewKeepsTheCurveInItsDrawingHeight)
+{
+    auto& lfo = source (4);
+    const double values[] = { 1.0, 0.0, 1.0, 0.0, 0.5 };
+    for (int i = 0; i < 5; ++i)
+        lfo.randomHistory[i] = values[i];
+    lfo.isOn = false;
+    container.setSize (600, 60);
+    ASSERT_EQ (container.chaos.getHeight(), 20);
+
+    const auto image = uitest::snapshot (container, "ChaosContainerLow");
+    EXPECT_GT (uitest::countNear (image, { 10, 40, 130, 1 }, Palette::primaryColour, 60), 100);
+    EXPECT_GT (uitest::countNear (image, { 160, 55, 130, 2 }, Palette::primaryColour, 60), 100);
+    EXPECT_EQ (uitest::countNear (image, { 0, 58, 600, 2 }, Palette::primaryColour, 60), 0);
+}
