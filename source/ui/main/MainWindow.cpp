@@ -264,7 +264,7 @@ void MainWindow::repaintMovingParts()
     // The visible editor's playhead moves while the shown source runs; once more when it stops.
     const bool editorMoving = shownSourceIsRunning();
     if (auto* editor = lfoPanel.visibleEditor(); editor != nullptr && (editorMoving || editorWasMoving))
-        editor->repaint();
+        playheadView (*editor).repaint();
     editorWasMoving = editorMoving;
 
     // The shown strip's knobs move only while another source modulates them.
@@ -295,6 +295,16 @@ void MainWindow::repaintKnob (const juce::String& parameterId)
             child->repaint();
             return;
         }
+}
+
+juce::Component& MainWindow::playheadView (SourceEditor& editor)
+{
+    // The step and random editors draw their playhead in their view alone; the drawn editor goes whole.
+    if (auto* chaos = dynamic_cast<ChaosContainer*> (&editor))
+        return chaos->chaos;
+    if (auto* steps = dynamic_cast<StepSeqContainer*> (&editor))
+        return steps->stepSeq;
+    return editor;
 }
 
 bool MainWindow::shownSourceIsRunning() const

@@ -15,6 +15,7 @@
 #include "ui/main/MainWindowLayout.h"
 #include "ui/main/SharedLookAndFeel.h"
 #include "ui/modulation/LFOpanel.h"
+#include "ui/modulation/StandardSourceEditors.h"
 
 #include <array>
 #include <memory>
@@ -45,7 +46,7 @@ public:
     static constexpr const char* dragSourceName = "LFO_dragMe";
 
     // The modulation panel's three source editors come from the factories (a placeholder for an empty one).
-    explicit MainWindow (ProcessorObj&, const SourceEditorFactories& editors = {});
+    explicit MainWindow (ProcessorObj&, const SourceEditorFactories& editors = standardSourceEditors());
     ~MainWindow() override;
 
     void mouseMove (const juce::MouseEvent&) override;
@@ -108,6 +109,7 @@ private:
     void repaintMovingParts();
     void repaintKnob (const juce::String& parameterId);
     bool shownSourceIsRunning() const;
+    static juce::Component& playheadView (SourceEditor&);
     void showSelectorLockMarks();
     bool aboutIsShown() const;
     static void strokeLockOutline (juce::Graphics&, juce::Rectangle<int>);

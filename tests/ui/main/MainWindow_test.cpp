@@ -44,7 +44,7 @@ struct MainWindowTest : ::testing::Test
     MainWindowTest()
     {
         prepare (processor, 48000.0, 256);
-        SourceEditorFactories editors;
+        auto editors = standardSourceEditors();
         editors.draw = [this] (LFOProcessor&, juce::AudioProcessorValueTreeState&, juce::UndoManager&) {
             auto e = std::make_unique<CountingEditor>();
             drawEditor = e.get();
