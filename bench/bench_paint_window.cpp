@@ -84,12 +84,15 @@ struct IdleEditor
 
 // One second of the idle editor: 63 ticks of the window's 16 ms refresh, 40 of the source selector's 25 ms
 // timer and 31 of the scope's 33 ms timer, each followed by painting what they asked to repaint. Real time for the second / 1 s = share of one core.
-// Argument 1: the duck/gate lamp and the modulation indicator move at every tick, for comparison.
+// For comparison, argument 1: the duck/gate lamp and the modulation indicator move at every tick;
+// argument 2: the shown source runs as well, so its drawn editor follows the playhead.
 void BM_IdleWindowSecond (benchmark::State& state)
 {
     const bool moving = state.range (0) != 0;
     IdleEditor editor;
     auto& processor = *editor.processor.processorObj;
+    if (state.range (0) == 2)
+        processor.valueTreeHandler->lfoProcessor.getLfo ("1")->isOn = true;
     auto& window = editor.host->window;
     juce::Image image (juce::Image::ARGB, 820, 620, true);
     editor.host->paintDirty (image);  // the first full paint is not idle work
@@ -133,7 +136,7 @@ void BM_IdleWindowSecond (benchmark::State& state)
     state.counters["pixels_per_s"] = (double) pixels / seconds;
     state.counters["paints_per_s"] = (double) paints / seconds;
 }
-BENCHMARK (BM_IdleWindowSecond)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_IdleWindowSecond)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // The whole window painted into an image at a scale, as after opening or resizing the editor.
 void BM_PaintWholeWindow (benchmark::State& state)

@@ -299,7 +299,9 @@ void MainWindow::repaintKnob (const juce::String& parameterId)
 
 juce::Component& MainWindow::playheadView (SourceEditor& editor)
 {
-    // The step and random editors draw their playhead in their view alone; the drawn editor goes whole.
+    // Each editor draws its playhead in its view alone; the buttons around it stay as they are.
+    if (auto* drawn = dynamic_cast<DrawContainer*> (&editor))
+        return drawn->draw;
     if (auto* chaos = dynamic_cast<ChaosContainer*> (&editor))
         return chaos->chaos;
     if (auto* steps = dynamic_cast<StepSeqContainer*> (&editor))

@@ -238,6 +238,15 @@ TEST_F (MainWindowTest, RefreshRepaintsOnlyWhatMoves)
     engine.getLfo ("1")->isOn = false;
     EXPECT_EQ (tick().getBounds(), editorArea) << "the stopped playhead settles";
     EXPECT_TRUE (tick().isEmpty());
+
+    // A step sequence shown: only its bars view follows the playhead, not the buttons around it.
+    setPlain (processor, "shape_lfo-3", 2.0f);
+    window->lfoPanel.lfoChooser->setSelectedId (3, juce::sendNotificationSync);
+    auto* steps = dynamic_cast<StepSeqContainer*> (window->lfoPanel.visibleEditor());
+    ASSERT_NE (steps, nullptr);
+    tick();
+    engine.getLfo ("3")->isOn = true;
+    EXPECT_EQ (tick().getBounds(), window->getLocalArea (&steps->stepSeq, steps->stepSeq.getLocalBounds()));
     holder.removeChildComponent (window.get());
 }
 
