@@ -1,6 +1,6 @@
 #include "ui/controls/ComboBoxWrapper.h"
 #include "ui/controls/ComboBoxWrapperImage.h"
-#include "ui/support/ControlTestSupport.h"
+#include "ui/support/ControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 

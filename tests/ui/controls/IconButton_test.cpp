@@ -1,7 +1,7 @@
 #include "ui/controls/IconButton.h"
 #include "ui/controls/Icons.h"
 #include "ui/controls/ToggleControl.h"
-#include "ui/support/ControlTestSupport.h"
+#include "ui/support/ControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -210,8 +210,8 @@ TEST (Icons, EachIconIsAWhiteSilhouetteFittedIntoItsButton)
 
         // Scaled by 0.7 about the centre, the silhouette stays inside the middle 70 % and leaves the rim dark.
         const juce::Rectangle<int> cell (i * 48, 0, 48, 48);
-        EXPECT_GT (uitest::countNear (image, cell.reduced (8), white, 2.0f, 8), 40);
-        EXPECT_EQ (uitest::countNear (image, cell.withHeight (6), Palette::panelColour, 2.0f), 6 * 48);
+        EXPECT_GT (uitest::countNear (image, cell.reduced (8), white, 8, 2.0f), 40);
+        EXPECT_EQ (uitest::countNear (image, cell.withHeight (6), Palette::panelColour, 2, 2.0f), 6 * 48);
     }
 }
 

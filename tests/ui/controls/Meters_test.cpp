@@ -1,6 +1,6 @@
 #include "engine/VMeter.h"
 #include "ui/controls/Meters.h"
-#include "ui/support/ControlTestSupport.h"
+#include "ui/support/ControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "ui/controls/Oscilloscope.h"
-#include "ui/support/ControlTestSupport.h"
+#include "ui/support/ControlsTestSupport.h"
 
 #include <gtest/gtest.h>
 

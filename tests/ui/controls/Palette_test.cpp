@@ -1,4 +1,5 @@
 #include "ui/controls/Palette.h"
+#include "ui/support/ControlsTestSupport.h"
 #include "ui/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,20 +17,11 @@ struct PanelSwatch : juce::Component
     }
 };
 
-struct PaletteRestorer
-{
-    juce::Colour primary = Palette::primaryColour, panel = Palette::panelColour;
-    ~PaletteRestorer()
-    {
-        Palette::primaryColour = primary;
-        Palette::panelColour = panel;
-    }
-};
 } // namespace
 
 TEST (Palette, ChangedColoursShowOnTheNextPaint)
 {
-    PaletteRestorer restore;
+    uitest::PaletteRestorer restore;
     PanelSwatch swatch;
     swatch.setSize (40, 20);
 

@@ -5,6 +5,8 @@
 #include "ui/support/ControlsTestSupport.h"
 #include "ui/support/UiTestSupport.h"
 
+using uitest::click;
+
 #include <gtest/gtest.h>
 
 namespace
@@ -38,12 +40,6 @@ protected:
         about.setDescription (AboutComponent::productDescription());
     }
 
-    void click (juce::Component& c, juce::Point<float> at)
-    {
-        const auto e = uitest::mouseEvent (c, at, juce::ModifierKeys::leftButtonModifier, 1, at);
-        c.mouseDown (e);
-        c.mouseUp (e.withNewPosition (at));
-    }
 };
 } // namespace
 

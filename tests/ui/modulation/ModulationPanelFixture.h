@@ -17,12 +17,7 @@
 
 namespace paneltest
 {
-// A press and release at one point, as the framework delivers a click.
-inline void click (juce::Component& c, juce::Point<float> pos)
-{
-    c.mouseDown (uitest::mouseEvent (c, pos, juce::ModifierKeys().withFlags (juce::ModifierKeys::leftButtonModifier), 1, pos));
-    c.mouseUp (uitest::mouseEvent (c, pos, {}, 1, pos));
-}
+using uitest::click;
 
 // An editor that writes down what the panel asks of it.
 struct RecordingEditor : SourceEditor

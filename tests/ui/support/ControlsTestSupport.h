@@ -6,6 +6,7 @@
 
 #include "ui/controls/LookAndFeelCustom.h"
 #include "ui/controls/Palette.h"
+#include "ui/support/UiTestSupport.h"
 
 namespace uitest
 {

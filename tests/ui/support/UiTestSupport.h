@@ -32,4 +32,11 @@ bool near (juce::Colour a, juce::Colour b, int tolerance = 2);
 // A mouse event on the main mouse source at a position local to the component.
 juce::MouseEvent mouseEvent (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods = {},
                              int clicks = 1, juce::Point<float> downPos = {}, bool wasDragged = false);
+
+// A press and release at one point, as the framework delivers a click.
+inline void click (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods = {})
+{
+    c.mouseDown (mouseEvent (c, pos, mods.withFlags (juce::ModifierKeys::leftButtonModifier), 1, pos));
+    c.mouseUp (mouseEvent (c, pos, mods, 1, pos));
+}
 } // namespace uitest
