@@ -18,12 +18,6 @@ using Rect = juce::Rectangle<int>;
 
 namespace
 {
-void click (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods)
-{
-    c.mouseDown (uitest::mouseEvent (c, pos, mods.withFlags (juce::ModifierKeys::leftButtonModifier), 1, pos));
-    c.mouseUp (uitest::mouseEvent (c, pos, mods, 1, pos));
-}
-
 // A source editor that counts its reloads; onReload runs inside each one.
 struct CountingEditor : SourceEditor
 {
@@ -448,7 +442,7 @@ TEST_F (MainWindowTest, MaskClicksAppendAndRemoveIdsAndOutlinesFollow)
     window->modifierKeysChanged (ctrlAlt);
 
     auto& delay = window->mainPanel.sectionPanels[2];
-    click (delay, { 20.0f, 20.0f }, ctrlAlt);
+    uitest::click (delay, { 20.0f, 20.0f }, ctrlAlt);
     const auto locked = presets().getLockedIds();
     EXPECT_EQ (locked, LockSections::sectionIds (2));
     EXPECT_EQ (locked.size(), 26);
@@ -456,7 +450,7 @@ TEST_F (MainWindowTest, MaskClicksAppendAndRemoveIdsAndOutlinesFollow)
     EXPECT_TRUE (window->sectionLockFlags()[2]);
 
     auto& source = window->mainPanel.sectionPanels[11];
-    click (source, { 400.0f, 100.0f }, ctrlAlt);
+    uitest::click (source, { 400.0f, 100.0f }, ctrlAlt);
     EXPECT_EQ (presets().getLockedIds()[26], "LFO_1") << "a source's tree name comes first";
 
     window->addRemoveMaskPanels (false);
@@ -468,7 +462,7 @@ TEST_F (MainWindowTest, MaskClicksAppendAndRemoveIdsAndOutlinesFollow)
     EXPECT_EQ (uitest::countNear (image, Rect (300, 68, 400, 3), red, 90), 0) << "nothing else";
 
     window->modifierKeysChanged (ctrlAlt);
-    click (delay, { 20.0f, 20.0f }, ctrlAlt);
+    uitest::click (delay, { 20.0f, 20.0f }, ctrlAlt);
     EXPECT_EQ (presets().getLockedIds(), juce::StringArray ("LFO_1", "isOn_lfo-1", "freq_lfo-1", "freq_lfo-1LFOnum",
                                                             "freq_lfo-1LFOamount", "rate_lfo-1", "rate_lfo-1LFOnum",
                                                             "rate_lfo-1LFOamount", "shape_lfo-1", "syncChoice_lfo-1"))
