@@ -3,10 +3,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "presets/PresetComponentSimple.h"
+#include "ui/controls/ComboBoxWrapperAnimated.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/controls/Oscilloscope.h"
 #include "ui/controls/ToggleControl.h"
-#include "ui/controls/ComboBoxWrapperAnimated.h"
 #include "ui/main/AboutButton.h"
 #include "ui/main/DesktopOpener.h"
 #include "ui/main/LockSections.h"
@@ -22,8 +22,6 @@
 #include <vector>
 
 class ProcessorObj;
-
-// The parts the window is built from. Parts still missing from the tree are plain stand-ins.
 
 // The editor's top-level component, laid out at 820 x 620 and scaled as a whole by the editor shell. It builds
 // and places every part of the interface, turns the source selector's buttons into drag sources, shows the
