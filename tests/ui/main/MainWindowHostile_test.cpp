@@ -64,6 +64,9 @@ TEST (MainWindowHostile, RandomInputWithAudioRunning)
     window->addToDesktop (0);
     window->setVisible (true);
     uitest::pumpPending();
+    // A click on the About box's link must not start a browser here.
+    window->aboutButton.aboutComponent.onOpenLink = [] (const juce::URL&) {};
+    const auto before = stateText (processor);
 
     juce::Random random (20261213);
     {
@@ -139,6 +142,7 @@ TEST (MainWindowHostile, RandomInputWithAudioRunning)
     }
 
     const auto saved = stateText (processor);
+    EXPECT_NE (saved, before) << "the input reached the controls";
     OrvanelAudioProcessor reloaded;
     prepare (reloaded, 48000.0, 256);
     juce::MemoryBlock block;
