@@ -1,15 +1,34 @@
 #include "core/HostState.h"
 
+#include <cstring>
+#include <set>
+
 #include "core/ValueTreeHandle.h"
+#include "core/XmlGuard.h"
 #include "engine/ProcessorObj.h"
 #include "modulation/LFOProcessor.h"
 #include "presets/PresetService.h"
+#include "presets/StateXml.h"
 
 namespace HostState
 {
 namespace
 {
 constexpr juce::uint32 magicXmlNumber = 0x21324356;
+
+// The lock list says which sections are locked; a repeated entry adds nothing, but a project could carry
+// thousands of them into every later save and every preset load.
+juce::String withoutRepeats(const juce::String& lockText)
+{
+    juce::StringArray pieces;
+    pieces.addTokens(lockText, ";", {});
+    std::set<juce::String> seen;
+    juce::String kept;
+    for (const auto& piece : pieces)
+        if (seen.insert(piece).second)
+            kept << piece << ';';
+    return kept;
+}
 } // namespace
 
 void write(ProcessorObj& engine, juce::MemoryBlock& destData)
@@ -50,10 +69,17 @@ std::unique_ptr<juce::XmlElement> readXml(const void* data, int sizeInBytes)
     if (length <= 0)
         return {};
 
-    const auto text = juce::String::fromUTF8(bytes + 8, std::min(length, sizeInBytes - 8));
-    if (text.isEmpty())
+    // The text ends at the block's end or at a zero byte, whichever comes first.
+    const auto* text = bytes + 8;
+    auto size = static_cast<size_t>(std::min(length, sizeInBytes - 8));
+    if (const auto* zero = std::memchr(text, 0, size))
+        size = static_cast<size_t>(static_cast<const char*>(zero) - text);
+
+    // The framework's string functions trust their UTF-8: a broken sequence would make them read
+    // past the text's end. Such a block is refused like any other malformed one.
+    if (size == 0 || size > XmlGuard::maxDocumentBytes || ! XmlGuard::isValidUtf8({ text, size }))
         return {};
-    return PresetService::parseXml(text);
+    return StateXml::parse(juce::String::fromUTF8(text, static_cast<int>(size)));
 }
 
 bool restore(ProcessorObj& engine, const void* data, int sizeInBytes)
@@ -74,14 +100,12 @@ bool restore(ProcessorObj& engine, const void* data, int sizeInBytes)
     const auto lockText = xml->getStringAttribute(lockListAttribute);
     xml->removeAttribute(lockListAttribute);
     if (engine.presetService != nullptr)
-        engine.presetService->setLockedIdsFromText(lockText);
+        engine.presetService->setLockedIdsFromText(withoutRepeats(lockText));
 
-    auto tree = juce::ValueTree::fromXml(*xml);
-    // A project edited by hand may carry "nan": such a parameter keeps its default instead.
-    PresetService::removeNonFiniteValues(tree);
     if (engine.valueTreeHandler != nullptr)
     {
-        engine.valueTreeHandler->apvts.replaceState(tree);
+        auto& apvts = engine.valueTreeHandler->apvts;
+        apvts.replaceState(StateXml::treeFromXml(*xml, apvts));
         engine.runPresetLoadedSequence();
     }
     return true;

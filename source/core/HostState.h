@@ -17,6 +17,6 @@ void write(ProcessorObj& engine, juce::MemoryBlock& destData);
 bool restore(ProcessorObj& engine, const void* data, int sizeInBytes);
 
 // The XML element of a state block, or null for a block that is not one (short, wrong magic,
-// empty, not XML, or declaring a document type).
+// empty, not valid UTF-8, not a plain XML document of a sane size and depth; see StateXml::parse).
 std::unique_ptr<juce::XmlElement> readXml(const void* data, int sizeInBytes);
 } // namespace HostState

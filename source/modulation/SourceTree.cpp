@@ -1,6 +1,7 @@
 #include "modulation/SourceTree.h"
 
 #include <charconv>
+#include <algorithm>
 #include <cmath>
 
 juce::String SourceTree::defaultStepsText()
@@ -45,13 +46,31 @@ juce::String SourceTree::formatNumber (double value)
 
 double SourceTree::readNumber (const juce::ValueTree& tree, const char* property)
 {
-    const auto& v = tree.getProperty (property);
+    return NumberText::read (tree.getProperty (property));
+}
 
-    if (v.isString())
-        return v.toString().getDoubleValue();
+bool SourceTree::isWellFormedText (const juce::String& text) noexcept
+{
+    const auto bytes = NumberText::view (text);
+    return bytes.size() <= maxTextBytes
+        && std::all_of (bytes.begin(), bytes.end(), [] (char c)
+                        { return c >= 0x20 && c <= 0x7e && c != '"' && c != '&' && c != '<' && c != '>'; });
+}
 
-    if (v.isInt() || v.isInt64() || v.isDouble() || v.isBool())
-        return static_cast<double> (v);
+std::array<float, 64> SourceTree::readSteps (std::string_view text) noexcept
+{
+    std::array<float, 64> values {};
+    size_t index = 0;
+    size_t numberStart = 0;
 
-    return 0.0;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == ';')
+        {
+            values[index] = static_cast<float> (finiteNumber (text.substr (numberStart, i - numberStart)));
+            index = std::min (index + 1, values.size() - 1);
+            numberStart = i + 1;
+        }
+    }
+    return values;
 }

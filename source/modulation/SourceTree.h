@@ -1,6 +1,12 @@
 #pragma once
 
+#include <array>
+#include <cmath>
+#include <string_view>
+
 #include <juce_data_structures/juce_data_structures.h>
+
+#include "core/NumberText.h"
 
 // The small tree each modulation source keeps in the parameter tree's state ("LFO_1" .. "LFO_8"):
 // its drawn curve, its step sequence and the flavour of its random curve.
@@ -33,6 +39,49 @@ juce::ValueTree createDefaultTree (const juce::String& sourceId);
 // the exponent and turn it into a large number); NaN and infinities are written "0" as well.
 juce::String formatNumber (double value);
 
-// Reads a numeric property the way the engine does: missing -> 0, text through getDoubleValue.
+// Reads a numeric property the way the engine does: missing -> 0, a text as its leading number.
 double readNumber (const juce::ValueTree& tree, const char* property);
+
+// A 512-point curve needs a few KB; a text above this bound is malformed, and the source takes its
+// defaults instead (reading it would only stall the thread that loads it). So is a text holding
+// anything but printable ASCII other than '"', '&', '<' and '>': this plug-in writes numbers and
+// separators only, and those characters would grow many times over as XML references at every save.
+inline constexpr size_t maxTextBytes = 64 * 1024;
+bool isWellFormedText (const juce::String& text) noexcept;
+
+// The readers of the texts, in one pass over the UTF-8 bytes (',' and ';' never occur inside a
+// multi-byte character). A number that is not finite reads as 0.
+inline double finiteNumber (std::string_view text) noexcept
+{
+    const double v = NumberText::read (text);
+    return std::isfinite (v) ? v : 0.0;
+}
+
+// "x,y;" pairs: "," takes the pending number as x, ";" hands (x, pending number) to onPair. x starts
+// at the given value and is returned as it ends. Text after the last ";" is ignored.
+template <typename OnPair>
+double readPairs (std::string_view text, double x, OnPair&& onPair)
+{
+    size_t numberStart = 0;
+
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char c = text[i];
+
+        if (c == ',')
+        {
+            x = finiteNumber (text.substr (numberStart, i - numberStart));
+            numberStart = i + 1;
+        }
+        else if (c == ';')
+        {
+            onPair (x, finiteNumber (text.substr (numberStart, i - numberStart)));
+            numberStart = i + 1;
+        }
+    }
+    return x;
+}
+
+// "v;" values into 64 entries (missing ones 0); values past the 64th overwrite the last entry.
+std::array<float, 64> readSteps (std::string_view text) noexcept;
 } // namespace SourceTree

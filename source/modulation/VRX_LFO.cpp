@@ -1,5 +1,7 @@
 #include "modulation/VRX_LFO.h"
 
+#include "modulation/SourceTree.h"
+
 #include <algorithm>
 #include <cmath>
 #include <thread>
@@ -15,11 +17,6 @@ int toIndex (double v, int lo, int hi) noexcept
     if (v >= (double) hi)
         return hi;
     return (int) v;
-}
-
-double finiteOrZero (double v) noexcept
-{
-    return std::isfinite (v) ? v : 0.0;
 }
 
 // A phase for table lookups: a negative phase (negative host position) reads from the same place in
@@ -48,31 +45,6 @@ int sanitiseStepCount (float count) noexcept
     return toIndex (t, 1, VRX_LFO::maxSteps);
 }
 
-// Splits a state text at "," and ";" the way every reader of these texts does: "," sets x from the
-// pending number, ";" hands over (x, pending number). Text after the last ";" is ignored.
-template <typename OnPair>
-double readPairs (const juce::String& text, int start, double x, OnPair&& onPair)
-{
-    int numberStart = start;
-    const int length = text.length();
-
-    for (int i = start; i < length; ++i)
-    {
-        const auto c = text[i];
-
-        if (c == ',')
-        {
-            x = finiteOrZero (text.substring (numberStart, i).getDoubleValue());
-            numberStart = i + 1;
-        }
-        else if (c == ';')
-        {
-            onPair (x, finiteOrZero (text.substring (numberStart, i).getDoubleValue()));
-            numberStart = i + 1;
-        }
-    }
-    return x;
-}
 } // namespace
 
 double rateBeatsForChoice (double choiceIndex) noexcept
@@ -202,12 +174,18 @@ void VRX_LFO::setCustomTableFromString (const juce::String& points, const juce::
 
     const auto toPoint = [] (double x, double y) { return juce::Point<float> ((float) x, (float) juce::jlimit (0.0, 1.0, y)); };
 
-    const double lastX = readPairs (points, 0, 0.0, [&] (double x, double y) { drawnPoints.add (toPoint (x, y)); });
+    // A malformed text (SourceTree::isWellFormedText) gives the default curve, law and handles included.
+    const bool wellFormed = SourceTree::isWellFormedText (points) && SourceTree::isWellFormedText (curve);
+    const auto pointsText = wellFormed ? NumberText::view (points) : std::string_view (SourceTree::defaultPoints);
+    const auto curveText = wellFormed ? NumberText::view (curve) : std::string_view (SourceTree::defaultCurve);
 
-    expMode = ! curve.startsWith ("POL");
+    const double lastX = SourceTree::readPairs (pointsText, 0.0, [&] (double x, double y) { drawnPoints.add (toPoint (x, y)); });
 
-    if (curve.length() > 4)
-        readPairs (curve, 4, lastX, [&] (double x, double y) { curvePoints.add (toPoint (x, y)); });
+    expMode = curveText.substr (0, 3) != "POL";
+
+    // Handles from the fifth character on (after "POL;" or "EXP;"); a well-formed text is ASCII.
+    SourceTree::readPairs (curveText.substr (std::min<size_t> (4, curveText.size())), lastX,
+                           [&] (double x, double y) { curvePoints.add (toPoint (x, y)); });
 
     stepMode = expMode ? 0 : 1;
 
@@ -300,21 +278,9 @@ void VRX_LFO::setCustomTableFromString (const juce::String& points, const juce::
 //==============================================================================
 void VRX_LFO::setStepTableFromString (const juce::String& steps, float numberOfSteps, int mode)
 {
-    std::array<float, maxSteps> values {};
-    int index = 0;
-    int numberStart = 0;
-    const int length = steps.length();
-
-    for (int i = 0; i < length; ++i)
-    {
-        if (steps[i] == ';')
-        {
-            values[(size_t) index] = (float) finiteOrZero (steps.substring (numberStart, i).getDoubleValue());
-            index = std::min (index + 1, maxSteps - 1);
-            numberStart = i + 1;
-        }
-    }
-
+    // A malformed text (SourceTree::isWellFormedText) gives the default steps, all 0.
+    const auto values = SourceTree::isWellFormedText (steps) ? SourceTree::readSteps (NumberText::view (steps))
+                                                              : std::array<float, maxSteps> {};
     setStepTable (values, numberOfSteps, mode);
 }
 

@@ -60,12 +60,14 @@ public:
     // Loads the drawn curve from the "WTpoints" and "WTexp" texts and renders drawnTable.
     // recompute false keeps the curvatures of the last rebuild. Also sets stepMode (0 power law,
     // 1 quadratic law). Outside input is tolerated: a non-finite number reads as 0, x is clipped to
-    // the table, y and handle y to 0..1. Entries no segment reaches hold the last point's y (all 0
-    // with fewer than two points). A quadratic handle on a segment's end leaves that segment straight.
+    // the table, y and handle y to 0..1; a malformed text (SourceTree::isWellFormedText) gives the
+    // default curve. Entries no segment reaches hold the last point's y (all 0 with fewer than two
+    // points). A quadratic handle on a segment's end leaves that segment straight.
     void setCustomTableFromString (const juce::String& points, const juce::String& curve, bool recompute);
 
     // Loads stepTable from the "Steps" text ("v;" up to 64 times, values -1..1; a non-finite value
-    // reads as 0, values are limited to -1..1), numSteps = count truncated, stepMode = mode.
+    // reads as 0, values are limited to -1..1; a malformed text gives all 0), numSteps = count
+    // truncated, stepMode = mode.
     void setStepTableFromString (const juce::String& steps, float numberOfSteps, int mode);
 
     // The same from the step editor's 64 values -1..1.

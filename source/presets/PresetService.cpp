@@ -11,6 +11,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "core/XmlGuard.h"
+#include "presets/StateXml.h"
+
 const juce::String PresetService::presetFileExtension { "brv" };
 const juce::String PresetService::presetLastPathProperty { "presetLastPathProperty" };
 const juce::String PresetService::PRESET_VERSION_ID { "PRESET_VERSION_ID" };
@@ -193,26 +196,6 @@ void PresetService::initLoadPreset (const juce::File& file)
     buildPresetsTree (file.getParentDirectory());
 }
 
-std::unique_ptr<juce::XmlElement> PresetService::parseXml (const juce::String& text)
-{
-    if (text.containsIgnoreCase ("<!DOCTYPE"))
-        return nullptr;
-
-    juce::XmlDocument document (text);
-    auto element = document.getDocumentElement();
-    if (element == nullptr || document.getLastParseError().isNotEmpty())
-        return nullptr;
-    return element;
-}
-
-void PresetService::removeNonFiniteValues (juce::ValueTree& tree)
-{
-    for (auto child : tree)
-        if (child.hasType (paramType) && child.hasProperty (valueProperty)
-            && ! std::isfinite (static_cast<double> (child.getProperty (valueProperty))))
-            child.removeProperty (valueProperty, nullptr);
-}
-
 void PresetService::applyLocks (juce::ValueTree& loaded, const juce::ValueTree& live, const juce::StringArray& locks,
                                 juce::AudioProcessorValueTreeState& holder)
 {
@@ -260,9 +243,11 @@ bool PresetService::loadPreset (const juce::File& file)
 
     initLoadPreset (file);
 
+    // A file larger than any preset is not read at all; it is refused like a malformed one.
     juce::ValueTree loaded;
-    if (auto xml = parseXml (file.loadFileAsString()))
-        loaded = juce::ValueTree::fromXml (*xml);
+    if (file.getSize() <= static_cast<juce::int64> (XmlGuard::maxDocumentBytes))
+        if (auto xml = StateXml::parse (file.loadFileAsString()))
+            loaded = StateXml::treeFromXml (*xml, apvts);
 
     if (! loaded.isValid() || loaded.getType() != rootType)
     {
@@ -271,7 +256,6 @@ bool PresetService::loadPreset (const juce::File& file)
         return false;
     }
 
-    removeNonFiniteValues (loaded);
     applyLocks (loaded, apvts.state, getLockedIds(), apvts);
 
     apvts.replaceState (loaded);   // also clears the undo history

@@ -104,15 +104,6 @@ public:
     void setLockedIdsFromText (const juce::String& text);
 
     //==============================================================================
-    // Parses preset or state XML. Refuses (nullptr) text that is not well-formed or declares a document
-    // type: the parser would expand the document's own entities, and this plug-in never writes one.
-    static std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
-
-    // Drops "value" properties of "PARAM" children that are not finite numbers, so that such a parameter
-    // takes its default instead of reaching the DSP as NaN.
-    static void removeNonFiniteValues (juce::ValueTree& tree);
-
-    //==============================================================================
     std::function<void()> onPresetLoaded;   // bound by the engine host; run after a load and "Initialize"
     juce::AudioProcessorValueTreeState& apvts;
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <string_view>
+
 #include "core/HostState.h"
 #include "core/ProcessorTestSupport.h"
+#include "modulation/SourceTree.h"
 #include "presets/PresetService.h"
 
 namespace
@@ -23,16 +28,27 @@ juce::String xmlTextOf(const juce::MemoryBlock& block)
     return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, static_cast<int>(block.getSize()) - 9);
 }
 
-juce::MemoryBlock blockFromXmlText(const juce::String& text)
+// A block around text bytes, which need not be UTF-8.
+juce::MemoryBlock blockFromBytes(std::string_view text)
 {
     juce::MemoryBlock block;
     juce::MemoryOutputStream out(block, false);
     out.writeInt(0x21324356);
-    out.writeInt(static_cast<int>(text.getNumBytesAsUTF8()));
-    out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeInt(static_cast<int>(text.size()));
+    out.write(text.data(), text.size());
     out.writeByte(0);
     out.flush();
     return block;
+}
+
+juce::MemoryBlock blockFromXmlText(const juce::String& text)
+{
+    return blockFromBytes({ text.toRawUTF8(), text.getNumBytesAsUTF8() });
+}
+
+void setDryWet(juce::XmlElement& xml, double value)
+{
+    xml.getChildByAttribute("id", "DryWet")->setAttribute("value", value);
 }
 
 struct HostStateTest : ::testing::Test
@@ -245,4 +261,192 @@ TEST_F(HostStateTest, HostileSourceTextsAreRestoredWithoutHarm)
     const double dryWet = bridgeOf(p).lfoProcessor.getCurrentVal("DryWet");
     EXPECT_GE(dryWet, 0.0);
     EXPECT_LE(dryWet, 1.0);
+}
+
+//==============================================================================
+namespace
+{
+// The XML text of a fresh instance's block with edit applied, as a block again.
+juce::MemoryBlock editedBlock(const std::function<void(juce::XmlElement&)>& edit)
+{
+    OrvanelAudioProcessor source;
+    const auto block = stateOf(source);
+    auto xml = HostState::readXml(block.getData(), static_cast<int>(block.getSize()));
+    edit(*xml);
+    return blockFromXmlText(xml->toString(juce::XmlElement::TextFormat().singleLine()));
+}
+
+// A block whose XML text has raw bytes spliced in place of the marker "@" inside the "UI_BYPASSED" value.
+juce::MemoryBlock blockWithBytes(const std::string& bytes)
+{
+    OrvanelAudioProcessor source;
+    const auto xmlText = xmlTextOf(stateOf(source)).replace("UI_BYPASSED=\"\"", "UI_BYPASSED=\"DryWet;@\"").toStdString();
+    return blockFromBytes(xmlText.substr(0, xmlText.find('@')) + bytes + xmlText.substr(xmlText.find('@') + 1));
+}
+
+// Restores block into a processor whose InputGain is 7 and whose lock list holds "InputGain"; true when
+// the block changed nothing at all.
+bool changesNothing(const juce::MemoryBlock& block)
+{
+    OrvanelAudioProcessor p;
+    setPlain(p, "InputGain", 7.0f);
+    p.processorObj->presetService->setLockedIds({ "InputGain" });
+    const auto before = stateOf(p);
+    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    return stateOf(p) == before && ! p.processorObj->uiRefreshPending.load();
+}
+
+std::unique_ptr<juce::XmlElement> restoredXml(OrvanelAudioProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    const auto saved = stateOf(p);
+    return HostState::readXml(saved.getData(), static_cast<int>(saved.getSize()));
+}
+} // namespace
+
+TEST_F(HostStateTest, HostileInvalidUtf8IsRefusedAndValidUtf8Restores)
+{
+    // The sequences sit inside an attribute value: as XML the block is fine, only its bytes are not UTF-8.
+    for (const std::string bad : { "\x80", "\xe2\x82", "\xc0\xaf", "\xf4\x90\x80\x80", "\xff", "LFO_3;\xf0\x9f\x8e" })
+        EXPECT_TRUE(changesNothing(blockWithBytes(bad))) << juce::String::toHexString(bad.data(), (int)bad.size());
+
+    // "DryWet;" then a three-byte character: valid, so the block restores and the lock list is "DryWet".
+    OrvanelAudioProcessor p;
+    const auto block = blockWithBytes("\xe2\x82\xac");
+    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    EXPECT_EQ(p.processorObj->presetService->getLockedIds(), juce::StringArray("DryWet"));
+}
+
+TEST_F(HostStateTest, HostileDeepNestingIsRefusedAtSeventeenLevels)
+{
+    // The root holds the parameters at level 2; an unknown chain below the first parameter takes the
+    // document to the given depth.
+    const auto withDepth = [](int depth) {
+        return editedBlock([depth](juce::XmlElement& xml) {
+            setDryWet(xml, 0.25);
+            auto* parent = xml.getChildElement(0);
+            for (int level = 3; level <= depth; ++level)
+                parent = parent->createNewChildElement("deep");
+        });
+    };
+
+    OrvanelAudioProcessor p;
+    const auto accepted = withDepth(16);
+    p.setStateInformation(accepted.getData(), static_cast<int>(accepted.getSize()));
+    EXPECT_FLOAT_EQ(plainOf(p, "DryWet"), 0.25f);
+
+    EXPECT_TRUE(changesNothing(withDepth(17)));
+    // 42 KB nesting 6000 elements: the framework's recursive parser would run out of stack.
+    EXPECT_TRUE(changesNothing(blockFromXmlText(juce::String::repeatedString("<a>", 6000) + juce::String::repeatedString("</a>", 6000))));
+}
+
+TEST_F(HostStateTest, HostileBlockLargerThanFourMegabytesIsRefused)
+{
+    EXPECT_TRUE(changesNothing(editedBlock([](juce::XmlElement& xml) {
+        setDryWet(xml, 0.25);
+        xml.setAttribute("padding", juce::String::repeatedString("0", 4 * 1024 * 1024));
+    })));
+}
+
+TEST_F(HostStateTest, HostileUnknownContentIsNotKept)
+{
+    const auto block = editedBlock([](juce::XmlElement& xml) {
+        setDryWet(xml, 0.25);
+        for (int i = 0; i < 16000; ++i)
+            xml.setAttribute("a" + juce::String(i), i);
+        xml.createNewChildElement("Unknown")->setAttribute("x", 1);
+        auto* extra = xml.createNewChildElement("PARAM");   // a second "DryWet": the first one counts
+        extra->setAttribute("id", "DryWet");
+        extra->setAttribute("value", 0.75);
+        xml.createNewChildElement("PARAM")->setAttribute("id", "NoSuchParameter");
+        xml.getChildByAttribute("id", "InputGain")->setAttribute("extra", "x");
+        xml.getChildByName("LFO_2")->setAttribute("extra", "x");
+        xml.getChildByName("LFO_2")->setAttribute("NumSteps", 12);
+        xml.getChildByName("LFO_2")->createNewChildElement("Child");
+        xml.setAttribute("PRESET_VERSION_ID", "1.1");
+    });
+
+    OrvanelAudioProcessor p;
+    const auto saved = restoredXml(p, block);
+    EXPECT_FLOAT_EQ(plainOf(p, "DryWet"), 0.25f);
+
+    // What a fresh instance writes, plus the version: nothing else survives into later saves.
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->getNumAttributes(), 3);
+    EXPECT_EQ(saved->getStringAttribute("PRESET_VERSION_ID"), "1.1");
+    EXPECT_EQ(saved->getNumChildElements(), 155 + 8);
+    for (auto* child : saved->getChildIterator())
+    {
+        EXPECT_TRUE(child->hasTagName("PARAM") || child->getTagName().startsWith("LFO_")) << child->getTagName();
+        EXPECT_EQ(child->getNumAttributes(), child->hasTagName("PARAM") ? 2 : 6) << child->getTagName();
+        EXPECT_EQ(child->getNumChildElements(), 0) << child->getTagName();
+    }
+    EXPECT_EQ(saved->getChildByName("LFO_2")->getIntAttribute("NumSteps"), 12);
+}
+
+TEST_F(HostStateTest, HostileExponentsReadAsNonFiniteAndTakeTheRules)
+{
+    const auto block = editedBlock([](juce::XmlElement& xml) {
+        setDryWet(xml, 0.25);
+        xml.getChildByAttribute("id", "Feedback")->setAttribute("value", "1e9999999999");
+        xml.getChildByAttribute("id", "InputGain")->setAttribute("value", "-1e9999999999");
+        auto* lfo = xml.getChildByName("LFO_1");
+        lfo->setAttribute("NumSteps", "1e9999999999");
+        lfo->setAttribute("StepsSeqMode", "-1e9999999999");
+        lfo->setAttribute("Steps", "1e9999999999;1;");
+        lfo->setAttribute("WTpoints", "1e9999999999,1e9999999999;511,1;");
+    });
+
+    OrvanelAudioProcessor p;
+    setPlain(p, "Feedback", 1.5f);
+    setPlain(p, "InputGain", 7.0f);
+    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+
+    EXPECT_FLOAT_EQ(plainOf(p, "DryWet"), 0.25f);
+    EXPECT_FLOAT_EQ(plainOf(p, "Feedback"), 0.5f);   // the defaults
+    EXPECT_FLOAT_EQ(plainOf(p, "InputGain"), 0.0f);
+    auto* lfo = bridgeOf(p).lfoProcessor.getLfo("1");
+    EXPECT_EQ(lfo->numSteps.load(), 0);               // a step count that reads as 0: never loaded
+    EXPECT_FLOAT_EQ(lfo->stepTable[0], 0.5f);         // a step that reads as 0
+    EXPECT_FLOAT_EQ(lfo->stepTable[1], 1.0f);
+    EXPECT_FLOAT_EQ(lfo->drawnPoints[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(lfo->drawnPoints[0].y, 0.0f);
+}
+
+TEST_F(HostStateTest, HostileOverlongSourceTextGivesThatSourceItsDefaults)
+{
+    const auto block = editedBlock([](juce::XmlElement& xml) {
+        setDryWet(xml, 0.25);
+        xml.getChildByName("LFO_2")->setAttribute("NumSteps", 12);
+        xml.getChildByName("LFO_2")->setAttribute("WTpoints", juce::String::repeatedString("123,0.457;", 7000));
+        xml.getChildByName("LFO_3")->setAttribute("NumSteps", 16);
+    });
+
+    OrvanelAudioProcessor p;
+    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+
+    EXPECT_FLOAT_EQ(plainOf(p, "DryWet"), 0.25f);
+    const auto& state = bridgeOf(p).apvts.state;
+    EXPECT_TRUE(state.getChildWithName("LFO_2").isEquivalentTo(SourceTree::createDefaultTree("2")));
+    EXPECT_EQ(static_cast<int>(state.getChildWithName("LFO_3")["NumSteps"]), 16);
+    EXPECT_EQ(bridgeOf(p).lfoProcessor.getLfo("2")->numSteps.load(), 8);
+}
+
+TEST_F(HostStateTest, HostileRepeatedLockEntriesAreKeptOnce)
+{
+    const auto block = editedBlock([](juce::XmlElement& xml) {
+        xml.setAttribute("UI_BYPASSED", "LFO_3;" + juce::String::repeatedString("InputGain;LFO_3;", 100000) + "DryWet;");
+    });
+
+    OrvanelAudioProcessor p;
+    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    EXPECT_EQ(p.processorObj->presetService->getLockedIds(), juce::StringArray({ "LFO_3", "InputGain", "DryWet" }));
+}
+
+TEST_F(HostStateTest, HostileProcessingInstructionBeforeTextIsRefused)
+{
+    // Found by fuzzing: the framework's parser skips the instruction, then steps back before it to read
+    // the text that follows, and so on forever.
+    const auto text = xmlTextOf(editedBlock([](juce::XmlElement& xml) { setDryWet(xml, 0.25); }));
+    EXPECT_TRUE(changesNothing(blockFromXmlText(text.replace("<PARAM", "<?a?>x<PARAM"))));
 }

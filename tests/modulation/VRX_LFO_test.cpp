@@ -532,3 +532,64 @@ INSTANTIATE_TEST_SUITE_P (ModulationSource, HostileStepCounts, ::testing::Values
     HostileStepCount { std::numeric_limits<float>::quiet_NaN(), 1, 1 },
     HostileStepCount { 8.0f, -1, 8 },     // a missing "StepsSeqMode": the step stays, kept in range
     HostileStepCount { 8.0f, 12345, 8 }));
+
+//==============================================================================
+// Texts from a project or preset that no editor of this plug-in writes are malformed: the source takes
+// the default curve (quadratic law: 1 at index 128, 0 at 384) or the default steps (all 0, output 0.5).
+struct MalformedText
+{
+    const char* name;
+    juce::String text;
+    bool wellFormed;
+};
+
+void PrintTo (const MalformedText& c, std::ostream* os) { *os << c.name; }
+
+class HostileMalformedSourceTexts : public ::testing::TestWithParam<MalformedText> {};
+
+// Every case reads, when well-formed, as a flat line at 1 from 0 to 511 (text after the last ';' is
+// ignored), and its steps text starts with a step of 1 (output 1).
+TEST_P (HostileMalformedSourceTexts, GiveTheDefaultCurveAndSteps)
+{
+    const auto& c = GetParam();
+    VRX_LFO lfo ("1", true, 1.0, 0);
+
+    lfo.setCustomTableFromString (c.text, "POL;", true);
+    EXPECT_FLOAT_EQ (lfo.drawnTable[384], c.wellFormed ? 1.0f : 0.0f);
+    EXPECT_FLOAT_EQ (lfo.drawnTable[128], 1.0f);
+    EXPECT_EQ (lfo.stepMode.load(), 1);
+
+    // The handles' text alone malformed gives the whole default curve too. Same length and characters:
+    // one handle (511, 1) on the segment's end leaves it straight.
+    lfo.setCustomTableFromString ("0,1;511,1;", "POL;" + c.text.substring (4), true);
+    EXPECT_FLOAT_EQ (lfo.drawnTable[384], c.wellFormed ? 1.0f : 0.0f);
+
+    lfo.setStepTableFromString ("1;" + c.text.substring (2), 8.0f, 0);
+    EXPECT_FLOAT_EQ (lfo.stepTable[0], c.wellFormed ? 1.0f : 0.5f);
+    EXPECT_EQ (lfo.numSteps.load(), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P (ModulationSource, HostileMalformedSourceTexts, ::testing::Values (
+    MalformedText { "SixtyFourKilobytes", "0,1;511,1;" + juce::String::repeatedString ("7", 65536 - 10), true },
+    MalformedText { "OneByteMore", "0,1;511,1;" + juce::String::repeatedString ("7", 65536 - 9), false },
+    MalformedText { "QuarterMegabyte", juce::String::repeatedString ("0,1;511,1;", 25000), false },
+    MalformedText { "ControlCharacter", "0,1;511,1;\n", false },
+    MalformedText { "MarkupCharacter", "0,1;511,1;<", false },
+    MalformedText { "NonAscii", juce::String::fromUTF8 ("0,1;511,1;\xc3\xa9"), false }),
+    [] (const auto& p) { return std::string (p.param.name); });
+
+TEST (HostileSourceNumbers, ExponentsBeyondADoubleReadAsZero)
+{
+    VRX_LFO lfo ("1", true, 1.0, 0);
+
+    // x beyond a double reads as 0, so the points are (0, 0) and (511, 1): a straight ramp.
+    lfo.setCustomTableFromString ("1e9999999999,0;511,1e-9999999999;", "POL;", true);
+    EXPECT_EQ (lfo.drawnPoints.size(), 2);
+    EXPECT_FLOAT_EQ (lfo.drawnPoints[0].x, 0.0f);
+    EXPECT_FLOAT_EQ (lfo.drawnPoints[1].y, 0.0f);
+
+    lfo.setStepTableFromString ("1e9999999999;-1e9999999999;1;", 4.0f, 0);
+    EXPECT_FLOAT_EQ (lfo.stepTable[0], 0.5f);
+    EXPECT_FLOAT_EQ (lfo.stepTable[1], 0.5f);
+    EXPECT_FLOAT_EQ (lfo.stepTable[2], 1.0f);
+}

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -344,9 +345,25 @@ TEST_F (PresetServiceTest, MissingFileOrFolderFailsSilently)
 struct DocumentCase
 {
     const char* name;
-    const char* text;
+    std::string text;
     bool loads;
 };
+
+// A preset setting InputGain to 5 whose first parameter holds an unknown chain reaching the given depth.
+std::string nestedPreset (int depth)
+{
+    std::string chain;
+    for (int level = 3; level <= depth; ++level)
+        chain += "<deep>";
+    for (int level = 3; level <= depth; ++level)
+        chain += "</deep>";
+    return "<Orvanel><PARAM id=\"InputGain\" value=\"5\">" + chain + "</PARAM></Orvanel>";
+}
+
+std::string largePreset()
+{
+    return "<Orvanel pad=\"" + std::string (4 * 1024 * 1024, ' ') + "\"><PARAM id=\"InputGain\" value=\"5\"/></Orvanel>";
+}
 
 void PrintTo (const DocumentCase& c, std::ostream* os) { *os << c.name; }
 
@@ -357,7 +374,7 @@ class PresetServiceHostileDocuments : public PresetServiceTest, public ::testing
 TEST_P (PresetServiceHostileDocuments, OnlyWellFormedDocumentsWithoutDoctypeLoad)
 {
     setValue ("InputGain", 3.0f);
-    const auto file = writeText (root.getChildFile ("User/Doc.brv"), GetParam().text);
+    const auto file = writeText (root.getChildFile ("User/Doc.brv"), juce::String (GetParam().text));
 
     EXPECT_EQ (service->loadPreset (file), GetParam().loads);
 
@@ -387,19 +404,55 @@ INSTANTIATE_TEST_SUITE_P (Cases, PresetServiceHostileDocuments,
                        "<Orvanel><PARAM id=\"InputGain\" value=\"&v;\"/></Orvanel>\r\n", false },
         DocumentCase { "NestedEntities",
                        "<!DOCTYPE Orvanel [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-                       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><Orvanel x=\"&c;\"/>", false }),
+                       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">]><Orvanel x=\"&c;\"/>", false },
+        DocumentCase { "ProcessingInstructionBeforeText",
+                       "<Orvanel><PARAM id=\"InputGain\" value=\"5\"/><?pi?>text</Orvanel>", false },
+        DocumentCase { "DepthSixteen", nestedPreset (16), true },
+        DocumentCase { "DepthSeventeen", nestedPreset (17), false },
+        DocumentCase { "SixThousandLevels", nestedPreset (6000), false },
+        DocumentCase { "LargerThanFourMegabytes", largePreset(), false }),
     [] (const auto& p) { return std::string (p.param.name); });
 
 TEST_F (PresetServiceTest, HostileNonFiniteValueFallsBackToTheDefault)
 {
     setValue ("Feedback", 1.0f);
+    setValue ("DryWet", 0.9f);
     const auto file = writeText (root.getChildFile ("User/Nan.brv"),
-                                 "<Orvanel><PARAM id=\"Feedback\" value=\"nan\"/><PARAM id=\"InputGain\" value=\"inf\"/></Orvanel>");
+                                 "<Orvanel><PARAM id=\"Feedback\" value=\"nan\"/><PARAM id=\"InputGain\" value=\"inf\"/>"
+                                 "<PARAM id=\"DryWet\" value=\"1e9999999999\"/></Orvanel>");
 
     ASSERT_TRUE (service->loadPreset (file));
 
     EXPECT_NEAR (value ("Feedback"), 0.5f, 1e-6f);   // the parameter's default
     EXPECT_NEAR (value ("InputGain"), 0.0f, 1e-6f);
+    EXPECT_NEAR (value ("DryWet"), 0.5f, 1e-6f);
+}
+
+TEST_F (PresetServiceTest, HostileUnknownContentIsNotKeptAfterALoad)
+{
+    juce::String unknownAttributes;
+    for (int i = 0; i < 16000; ++i)
+        unknownAttributes << " a" << i << "=\"" << i << "\"";
+    const auto file = writeText (root.getChildFile ("User/Junk.brv"),
+                                 "<Orvanel PRESET_VERSION_ID=\"1.1\"" + unknownAttributes + ">"
+                                 "<PARAM id=\"InputGain\" value=\"5\" extra=\"x\"><Inner/></PARAM><Unknown/>"
+                                 "<PARAM id=\"Nothing\" value=\"1\"/><LFO_2 NumSteps=\"12\" extra=\"x\"><Child/></LFO_2></Orvanel>");
+
+    ASSERT_TRUE (service->loadPreset (file));
+
+    const auto& live = holder->apvts.state;
+    EXPECT_NEAR (value ("InputGain"), 5.0f, 1e-4f);
+    EXPECT_EQ (live.getNumProperties(), 1);
+    EXPECT_EQ (live["PRESET_VERSION_ID"].toString(), "1.1");
+    EXPECT_FALSE (live.getChildWithName ("Unknown").isValid());
+    EXPECT_FALSE (live.getChildWithProperty ("id", "Nothing").isValid());
+    const auto param = live.getChildWithProperty ("id", "InputGain");
+    EXPECT_FALSE (param.hasProperty ("extra"));
+    EXPECT_EQ (param.getNumChildren(), 0);
+    const auto source = liveSource (2);
+    EXPECT_EQ (source.getNumProperties(), 1);
+    EXPECT_EQ (static_cast<int> (source["NumSteps"]), 12);
+    EXPECT_EQ (source.getNumChildren(), 0);
 }
 
 //==============================================================================
