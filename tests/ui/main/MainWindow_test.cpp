@@ -427,6 +427,37 @@ TEST_F (MainWindowTest, CtrlAltShowsTenMasksAndReleaseHidesThem)
     EXPECT_TRUE (shownMasks().empty()) << "Ctrl or Alt alone shows nothing";
 }
 
+// Through the window's peer, as a user does it: Ctrl+Alt held while the pointer moves over a knob shows the
+// masks, a click on the feedback section's mask locks it and leaves the masks up, letting the keys go hides them.
+TEST_F (MainWindowTest, LockingThroughTheWindow)
+{
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "events go through the window's peer";
+
+    window->addToDesktop (0);
+    window->setVisible (true);
+    using Mods = juce::ModifierKeys;
+    const Mods ctrlAlt (Mods::ctrlModifier | Mods::altModifier);
+    auto& knob = *window->mainPanel.knobFor ("Feedback");
+    const auto onKnob = window->getLocalArea (&knob, knob.getLocalBounds()).getCentre().toFloat();
+
+    uitest::sendToWindow (*window, onKnob, ctrlAlt);
+    EXPECT_EQ (shownMasks().size(), 10u);
+
+    uitest::sendToWindow (*window, onKnob, ctrlAlt.withFlags (Mods::leftButtonModifier));
+    uitest::sendToWindow (*window, onKnob, ctrlAlt);
+    EXPECT_EQ (presets().getLockedIds(), LockSections::sectionIds (4));
+    EXPECT_FLOAT_EQ (plainOf (processor, "FeedbackLFOnum"), 9.0f) << "the click went to the mask, not the knob";
+
+    EXPECT_EQ (shownMasks().size(), 10u) << "while the keys are held, more sections can be clicked";
+
+    // The keys let go, as the windowing system reports it.
+    juce::ModifierKeys::currentModifiers = Mods();
+    window->getPeer()->handleModifierKeysChange();
+    EXPECT_TRUE (shownMasks().empty());
+    window->removeFromDesktop();
+}
+
 TEST_F (MainWindowTest, ShownSourcesMaskFollowsTheChooser)
 {
     const juce::ModifierKeys ctrlAlt (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
