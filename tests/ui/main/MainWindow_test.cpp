@@ -614,6 +614,34 @@ TEST_F (MainWindowTest, AboutOverlayHidesTheLockOutlines)
     EXPECT_EQ (uitest::countNear (withAbout, feedbackTop, juce::Colours::red, 90), 0);
 }
 
+// The burger's menu draws with the editor's look-and-feel even when the host's default is another one.
+TEST_F (MainWindowTest, BurgerMenuCarriesItsLookAndFeel)
+{
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "a menu opens as a window of its own";
+
+    window->addToDesktop (0);
+    window->setVisible (true);
+    struct HostDefault
+    {
+        HostDefault() { juce::LookAndFeel::setDefaultLookAndFeel (&other); }
+        ~HostDefault() { juce::LookAndFeel::setDefaultLookAndFeel (previous); }
+        juce::LookAndFeel* previous = &juce::LookAndFeel::getDefaultLookAndFeel();
+        juce::LookAndFeel_V4 other;
+    } hostDefault;
+
+    const auto burger = window->burgerButton->getBounds().getCentre().toFloat();
+    uitest::sendToWindow (*window, burger, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+    uitest::sendToWindow (*window, burger, {});
+    auto menuWindow = [] { return juce::Component::getCurrentlyModalComponent(); };
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return menuWindow() != nullptr; }, 3000));
+    EXPECT_EQ (&menuWindow()->getLookAndFeel(), &window->getEditorLookAndFeel());
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    uitest::pumpUntil ([&] { return menuWindow() == nullptr; }, 3000);
+    window->removeFromDesktop();
+}
+
 TEST_F (MainWindowTest, MenuShowsAboutAndChoosesPalettes)
 {
     EXPECT_TRUE (window->menu.perform (MainMenu::settings));
