@@ -1,0 +1,369 @@
+#include "ui/main/MainWindow.h"
+
+#include "core/ValueTreeHandle.h"
+#include "engine/ProcessorObj.h"
+#include "presets/PresetService.h"
+#include "ui/controls/Icons.h"
+#include "ui/controls/Palette.h"
+
+#include <algorithm>
+
+MainWindow::MainWindow (ProcessorObj& p, const SourceEditorFactories& editors)
+    : processor (p),
+      tooltipWindow (this, 500),
+      mainPanel (p, p.valueTreeHandler->apvts, infoLine, *this),
+      lfoPanel (p.valueTreeHandler->lfoProcessor, p.valueTreeHandler->apvts, p.valueTreeHandler->undoManager,
+                infoLine, editors),
+      presetBar (*p.presetService, this),
+      oscilloscope (&p.vmeter.scopeBuffer),
+      aboutButton (*this),
+      menu (*this, lookAndFeel.get(), [this] { return processor.uiScale.load() == 1.0f; }, menuActions())
+{
+    setOpaque (true);
+    setWantsKeyboardFocus (true);
+    setLookAndFeel (&lookAndFeel.get());
+
+    addAndMakeVisible (mainPanel);
+    addAndMakeVisible (presetBar);
+    addAndMakeVisible (oscilloscope);
+    addAndMakeVisible (aboutButton);
+    aboutButton.aboutComponent.setDescription (AboutComponent::productDescription());
+    addAndMakeVisible (lfoPanel);
+
+    lfoSelector = std::make_unique<ComboBoxWrapperAnimated> (lfoPanel);
+    lfoPanel.addAndMakeVisible (*lfoSelector);
+    lfoSelector->marginX = 80.0f;
+    lfoSelector->marginY = 0.0f;
+    makeSelectorDragSources();
+
+    // The strip shows itself while it has text.
+    presetBar.addChildComponent (infoLine);
+
+    commandManager.registerAllCommandsForTarget (this);
+    // The window's own commands act on its own instance, whatever else has the host's focus.
+    commandManager.setFirstCommandTarget (this);
+    addKeyListener (commandManager.getKeyMappings());
+
+    startTimer (refreshIntervalMs);
+
+    burgerButton = std::make_unique<ToggleControl> (Icons::getBurgerIcon(), 0.5f, Palette::primaryColour);
+    burgerButton->setClickingTogglesState (false);
+    addAndMakeVisible (*burgerButton);
+    burgerButton->onClick = [this] { menu.show(); };
+
+    // The menu applied the stored palette when it was built; what copied the colours before that follows now.
+    refreshCopiedColours();
+
+    aboutButton.aboutComponent.toFront (false);
+    setupBypassParametersIDs();
+}
+
+MainWindow::~MainWindow()
+{
+    stopTimer();
+    removeKeyListener (commandManager.getKeyMappings());
+    setLookAndFeel (nullptr);
+}
+
+MainMenu::Actions MainWindow::menuActions()
+{
+    auto actions = MainMenu::standardActions (*this, *desktopOpener);
+    actions.showAbout = [this] { aboutButton.aboutComponent.showOver (*this); };
+    actions.choosePalette = [this] (int)
+    {
+        repaint();
+        refreshCopiedColours();
+    };
+    return actions;
+}
+
+void MainWindow::refreshCopiedColours()
+{
+    // The accent colour was copied into these toggles when they were built.
+    const auto accent = Palette::primaryColour;
+    mainPanel.midiNoteToggle->setOnColour (accent);
+    for (auto& strip : lfoPanel.lfoControls)
+        strip->enableToggle->setOnColour (accent);
+    // The drawn curve keeps a picture in the colours it was drawn in.
+    lfoPanel.drawContainer->refreshUI();
+}
+
+void MainWindow::makeSelectorDragSources()
+{
+   #if JUCE_LINUX || JUCE_BSD
+    // The framework builds its dragging hand there by decoding a built-in GIF, and its decoder reads outside
+    // its own table doing so; the system's hand cursor reads nothing of ours.
+    const juce::MouseCursor dragCursor (juce::MouseCursor::PointingHandCursor);
+   #else
+    const juce::MouseCursor dragCursor (juce::MouseCursor::DraggingHandCursor);
+   #endif
+
+    for (int i = 0; i < lfoSelector->getNumButtons(); ++i)
+    {
+        auto* button = lfoSelector->getButton (i);
+        button->setTooltip ("Drag & Drop MOD " + juce::String (i + 1) + " to Add\nShift+Click to Delete");
+        button->setMouseCursor (dragCursor);
+        button->addMouseListener (this, false);
+        button->setName (dragSourceName);
+    }
+}
+
+//==============================================================================
+void MainWindow::resized()
+{
+    const auto l = MainWindowLayout::compute (getWidth());
+    presetBar.setBounds (l.presetBar);
+    mainPanel.setBounds (l.mainPanel);
+    oscilloscope.setBounds (l.oscilloscope);
+    lfoPanel.setBounds (l.lfoPanel);
+    lfoSelector->setBounds (l.lfoSelector);
+    aboutButton.setBounds (l.aboutButton);
+    infoLine.setBounds (l.infoLine);
+    burgerButton->setBounds (l.burgerButton);
+}
+
+void MainWindow::paint (juce::Graphics& g)
+{
+    // Set before the children paint, so the selector draws them in this same pass.
+    showSelectorLockMarks();
+
+    g.fillAll (Palette::backgroundColour);
+    g.setColour (juce::Colours::white);
+    g.setFont (22.0f);
+    g.drawFittedText ("Orvanel Delay", MainWindowLayout::compute (getWidth()).title,
+                      juce::Justification::left, 1, 0.0f);
+}
+
+bool MainWindow::aboutIsShown() const
+{
+    const auto& about = aboutButton.aboutComponent;
+    return about.isVisible() && about.getParentComponent() == this;
+}
+
+void MainWindow::paintOverChildren (juce::Graphics& g)
+{
+    if (aboutIsShown())
+        return;
+
+    const auto locked = sectionLockFlags();
+    const auto outlines = MainWindowLayout::compute (getWidth())
+                              .lockOutlines (MainPanelLayout::compute (mainPanel.getWidth()), locked,
+                                             lfoPanel.currentName, false);
+    for (const auto& r : outlines)
+        strokeLockOutline (g, r);
+}
+
+void MainWindow::showSelectorLockMarks()
+{
+    const auto marks = MainWindowLayout::selectorLockMarks (sectionLockFlags());
+    bool changed = false;
+    for (int i = 0; i < juce::jmin (lfoSelector->getNumButtons(), (int) marks.size()); ++i)
+    {
+        changed = changed || lfoSelector->lockedMarks[i] != marks[(size_t) i];
+        lfoSelector->lockedMarks[i] = marks[(size_t) i];
+    }
+    if (changed)
+        lfoSelector->repaint();
+}
+
+void MainWindow::strokeLockOutline (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    juce::Path outline;
+    outline.addRoundedRectangle (area.toFloat(), MainWindowLayout::outlineCornerSize);
+
+    const juce::PathStrokeType stroke (MainWindowLayout::outlineThickness, juce::PathStrokeType::mitered,
+                                       juce::PathStrokeType::butt);
+    const float dashes[] { MainWindowLayout::outlineDash, MainWindowLayout::outlineDash };
+    juce::Path dashed;
+    stroke.createDashedStroke (dashed, outline, dashes, 2);
+
+    g.setColour (juce::Colours::red);
+    g.strokePath (dashed, stroke);
+}
+
+//==============================================================================
+void MainWindow::mouseDown (const juce::MouseEvent& e)
+{
+    auto* source = e.eventComponent;
+    if (source == nullptr || source->getName() != dragSourceName)
+        return;
+
+    int n = 0;
+    for (int i = 0; i < lfoSelector->getNumButtons(); ++i)
+        if (lfoSelector->getButton (i) == source)
+            n = i + 1;
+
+    startDragging (n, source, juce::ScaledImage(), false);
+}
+
+void MainWindow::mouseMove (const juce::MouseEvent& e)
+{
+    addRemoveMaskPanels (e.mods.isCtrlDown() && e.mods.isAltDown());
+}
+
+void MainWindow::modifierKeysChanged (const juce::ModifierKeys& mods)
+{
+    addRemoveMaskPanels (mods.isCtrlDown() && mods.isAltDown());
+}
+
+void MainWindow::mouseUp (const juce::MouseEvent&) { addRemoveMaskPanels (false); }
+
+//==============================================================================
+juce::ApplicationCommandTarget* MainWindow::getNextCommandTarget() { return this; }
+
+void MainWindow::getAllCommands (juce::Array<juce::CommandID>& ids)
+{
+    ids.add (undoCommand);
+    ids.add (redoCommand);
+}
+
+void MainWindow::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    if (id == undoCommand)
+    {
+        info.setInfo ("Undo", "Undo last operation", "Menu", 0);
+        info.addDefaultKeypress ('z', juce::ModifierKeys::commandModifier);
+    }
+    else if (id == redoCommand)
+    {
+        info.setInfo ("Redo", "Redo last operation", "Menu", 0);
+        info.addDefaultKeypress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier);
+    }
+}
+
+bool MainWindow::perform (const InvocationInfo& info)
+{
+    auto& undoManager = processor.valueTreeHandler->undoManager;
+    if (info.commandID == undoCommand)
+        undoManager.undo();
+    else if (info.commandID == redoCommand)
+        undoManager.redo();
+    else
+        return false;
+
+    reloadVisibleEditors();
+    return true;
+}
+
+//==============================================================================
+void MainWindow::timerCallback()
+{
+    repaintMovingParts();
+
+    // Taken and cleared in one step: a restore that lands while the editors reload raises the flag again and
+    // is served at the next tick.
+    if (processor.uiRefreshPending.exchange (false))
+    {
+        reloadVisibleEditors();
+        updateBypassPanels();
+    }
+}
+
+void MainWindow::repaintMovingParts()
+{
+    // The visible editor's playhead moves while the shown source runs; once more when it stops.
+    const bool editorMoving = shownSourceIsRunning();
+    if (auto* editor = lfoPanel.visibleEditor(); editor != nullptr && (editorMoving || editorWasMoving))
+        playheadView (*editor).repaint();
+    editorWasMoving = editorMoving;
+
+    // The shown strip's knobs move only while another source modulates them.
+    if (auto* strip = lfoPanel.stripFor (lfoPanel.lfoChooser->getSelectedId()))
+        for (auto* knob : { strip->freqPanel.get(), strip->ratePanel.get() })
+            if (knob->isAssigned())
+                knob->repaint();
+
+    // Only knobs whose source is running move; one that has just stopped gets one more frame to settle.
+    auto moving = processor.valueTreeHandler->lfoProcessor.activeTargets.getIds();
+    for (const auto& id : movingKnobs)
+        if (std::find (moving.begin(), moving.end(), id) == moving.end())
+            repaintKnob (id);
+    for (const auto& id : moving)
+        repaintKnob (id);
+    movingKnobs = std::move (moving);
+
+    mainPanel.meters->refresh();
+    mainPanel.levelLed->setValue (juce::jlimit (0.0f, 1.0f, processor.ledLevel.load()));
+    mainPanel.modIndicator->setValue (juce::jlimit (0.0f, 1.0f, processor.indicatorLevel.load()));
+}
+
+void MainWindow::repaintKnob (const juce::String& parameterId)
+{
+    for (auto* child : mainPanel.getChildren())
+        if (child->getComponentID() == parameterId)
+        {
+            child->repaint();
+            return;
+        }
+}
+
+juce::Component& MainWindow::playheadView (SourceEditor& editor)
+{
+    // Each editor draws its playhead in its view alone; the buttons around it stay as they are.
+    if (auto* drawn = dynamic_cast<DrawContainer*> (&editor))
+        return drawn->draw;
+    if (auto* chaos = dynamic_cast<ChaosContainer*> (&editor))
+        return chaos->chaos;
+    if (auto* steps = dynamic_cast<StepSeqContainer*> (&editor))
+        return steps->stepSeq;
+    return editor;
+}
+
+bool MainWindow::shownSourceIsRunning() const
+{
+    const auto* source = processor.valueTreeHandler->lfoProcessor.getLfo (lfoPanel.currentName);
+    return source != nullptr && source->isOn;
+}
+
+void MainWindow::reloadVisibleEditors()
+{
+    if (auto* editor = lfoPanel.visibleEditor())
+        editor->refreshUI();
+}
+
+//==============================================================================
+void MainWindow::setupBypassParametersIDs()
+{
+    const auto lists = LockSections::allSectionIds();
+    for (size_t k = 0; k < lists.size(); ++k)
+        mainPanel.sectionPanels[k].sectionParameterIds = lists[k];
+    updateBypassPanels();
+}
+
+void MainWindow::updateBypassPanels()
+{
+    const auto lockList = processor.presetService->getLockedIds();
+    for (auto& section : mainPanel.sectionPanels)
+        section.sectionLocked = LockSections::isLocked (section.sectionParameterIds, lockList);
+    repaint();
+}
+
+std::array<bool, LockSections::numSections> MainWindow::sectionLockFlags() const
+{
+    std::array<bool, LockSections::numSections> locked {};
+    for (size_t k = 0; k < locked.size(); ++k)
+        locked[k] = mainPanel.sectionPanels[k].sectionLocked;
+    return locked;
+}
+
+void MainWindow::addRemoveMaskPanels (bool show)
+{
+    if (! show)
+    {
+        for (int k = LockSections::firstEffectSection; k < LockSections::numSections; ++k)
+            mainPanel.sectionPanels[(size_t) k].setVisible (false);
+        return;
+    }
+
+    for (const int k : LockSections::maskSections (lfoPanel.currentName))
+    {
+        auto& mask = mainPanel.sectionPanels[(size_t) k];
+        const bool isSource = k >= LockSections::firstSourceSection;
+        juce::Component& parent = isSource ? static_cast<juce::Component&> (*this) : mainPanel;
+        if (isSource)
+            mask.setBounds (lfoPanel.getBounds());
+        mask.setVisible (true);
+        if (mask.getParentComponent() != &parent)
+            parent.addChildComponent (mask);
+    }
+}
