@@ -2,14 +2,10 @@
 #include "core/ProcessorTestSupport.h"
 #include "presets/PresetComponentSimple.h"
 #include "presets/PresetService.h"
-#include "ui/controls/ComboBoxWrapperAnimated.h"
 #include "ui/controls/NumberBox.h"
 #include "ui/main/LockSections.h"
-#include "ui/main/MainPanel.h"
-#include "ui/main/MainWindowLayout.h"
+#include "ui/main/MainWindow.h"
 #include "ui/main/TemporaryFolders.h"
-#include "ui/modulation/LFOpanel.h"
-#include "ui/modulation/StandardSourceEditors.h"
 #include "ui/support/ControlsTestSupport.h"
 #include "ui/support/UiTestSupport.h"
 
@@ -35,83 +31,6 @@ juce::int64 environmentNumber (const char* name, juce::int64 fallback)
 {
     const char* text = std::getenv (name);
     return text != nullptr ? juce::String (text).getLargeIntValue() : fallback;
-}
-
-//==============================================================================
-// The editor's content until the main window takes its place: the preset bar, the effect panel and the
-// modulation panel with its source selector, where the window puts them, and the window's Undo and Redo keys.
-class WindowStandIn : public juce::Component, private MainPanel::Owner
-{
-public:
-    explicit WindowStandIn (ProcessorObj& p)
-        : processor (p),
-          mainPanel (p, p.valueTreeHandler->apvts, infoLine, *this),
-          lfoPanel (p.valueTreeHandler->lfoProcessor, p.valueTreeHandler->apvts, p.valueTreeHandler->undoManager,
-                    infoLine, standardSourceEditors()),
-          selector (lfoPanel),
-          presetBar (*p.presetService, this)
-    {
-        const auto layout = MainWindowLayout::compute (EditorSize::logicalWidth);
-        for (int k = 0; k < MainPanel::numSectionPanels; ++k)
-            mainPanel.sectionPanels[(size_t) k].sectionParameterIds = LockSections::sectionIds (k);
-        addAndMakeVisible (mainPanel);
-        addAndMakeVisible (lfoPanel);
-        addAndMakeVisible (presetBar);
-        selector.marginX = 80.0f;
-        selector.marginY = 0.0f;
-        lfoPanel.addAndMakeVisible (selector);
-        setOpaque (true);
-        setSize (EditorSize::logicalWidth, EditorSize::logicalHeight);
-        mainPanel.setBounds (layout.mainPanel);
-        lfoPanel.setBounds (layout.lfoPanel);
-        selector.setBounds (layout.lfoSelector);
-        presetBar.setBounds (layout.presetBar);
-    }
-
-    void paint (juce::Graphics& g) override { g.fillAll (Palette::backgroundColour); }
-
-    bool keyPressed (const juce::KeyPress& key) override
-    {
-        auto& undo = processor.valueTreeHandler->undoManager;
-        if (key == juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0))
-            return undo.undo(), true;
-        if (key == juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0))
-            return undo.redo(), true;
-        return false;
-    }
-
-private:
-    void addRemoveMaskPanels (bool show) override
-    {
-        for (int k = 0; k <= LockSections::lastEffectSection; ++k)
-        {
-            auto& mask = mainPanel.sectionPanels[(size_t) k];
-            if (show)
-                mainPanel.addAndMakeVisible (mask);
-            else
-                mainPanel.removeChildComponent (&mask);
-        }
-    }
-
-    ProcessorObj& processor;
-    InfoLine infoLine;
-    MainPanel mainPanel;
-    LFOpanel lfoPanel;
-    ComboBoxWrapperAnimated selector;
-    PresetComponentSimple presetBar;
-};
-
-// What the run edits: the editor's content, and what the content does with a key none of its components took
-// (the window's key mappings once it has them).
-struct EditorContent
-{
-    OrvanelAudioProcessorEditor::ContentFactory make;
-    std::function<bool (juce::Component& content, const juce::KeyPress&)> unhandledKey;
-};
-
-EditorContent editorContent()
-{
-    return { [] (OrvanelAudioProcessor& p) { return std::make_unique<WindowStandIn> (*p.processorObj); }, {} };
 }
 
 //==============================================================================
@@ -216,12 +135,12 @@ struct AudioThread
 class InputMonkey
 {
 public:
-    InputMonkey (const EditorContent& how, juce::int64 seed) : unhandledKey (how.unhandledKey), random (seed) {}
+    explicit InputMonkey (juce::int64 seed) : random (seed) {}
 
-    // The content of a newly opened editor.
-    void aimAt (juce::Component& newContent)
+    // The main window of a newly opened editor.
+    void aimAt (MainWindow& newWindow)
     {
-        contentPointer = &newContent;
+        window = &newWindow;
         underMouse = nullptr;
     }
 
@@ -349,6 +268,12 @@ private:
             if (n == 2 && c != nullptr)
                 c->mouseDoubleClick (uitest::mouseEvent (*c, local, mods, n, local));
         }
+        // A click may have opened a menu (they open at the next message-loop turn): now and then, go into it.
+        if (random.nextInt (4) == 0)
+        {
+            uitest::pumpPending();
+            intoOpenMenu();
+        }
     }
 
     void drag (juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys mods)
@@ -416,8 +341,8 @@ private:
                 return;
             target = target != nullptr ? target->getParentComponent() : nullptr;
         }
-        if (unhandledKey)
-            unhandledKey (content(), k);
+        // What no component took goes to the window's key mappings, as the framework's key listeners get it.
+        window->getCommandManager().getKeyMappings()->keyPressed (k, window);
     }
 
     // Random text into a value box's open text editor (a digit or minus on a box opens one), then most often
@@ -462,12 +387,13 @@ private:
     // A few keys into an open popup menu: moves through its items and picks one or closes it.
     void intoOpenMenu()
     {
-        // The content is on no desktop: a window there is an open menu.
+        // Any other window on the desktop but a tooltip is an open menu.
         auto& desktop = juce::Desktop::getInstance();
         for (int i = desktop.getNumComponents(); --i >= 0;)
         {
             juce::Component::SafePointer<juce::Component> menu (desktop.getComponent (i));
-            if (menu == nullptr || ! menu->isVisible() || dynamic_cast<juce::TooltipWindow*> (menu.getComponent()))
+            if (menu == nullptr || ! menu->isVisible() || menu == content().getTopLevelComponent()
+                || dynamic_cast<juce::TooltipWindow*> (menu.getComponent()) != nullptr)
                 continue;
             ++sent[6];
             note ("menu keys into " + describe (menu));
@@ -481,9 +407,8 @@ private:
         }
     }
 
-    juce::Component* contentPointer = nullptr;
-    juce::Component& content() const { return *contentPointer; }
-    std::function<bool (juce::Component&, const juce::KeyPress&)> unhandledKey;
+    MainWindow* window = nullptr;
+    juce::Component& content() const { return *window; }  // where the events land
     juce::Random random;
     juce::Component::SafePointer<juce::Component> underMouse;
     juce::Point<float> lastPoint;  // in the content's coordinates
@@ -545,20 +470,19 @@ void expectStateLoadsBackEqual (OrvanelAudioProcessor& a, OrvanelAudioProcessor&
 // preset bar's dialogs answered at random.
 struct OpenEditor
 {
-    OpenEditor (OrvanelAudioProcessor& p, const EditorContent& content, juce::int64 seed, int& dialogsAsked)
-        : editor (p, content.make)
+    OpenEditor (OrvanelAudioProcessor& p, juce::int64 seed, int& dialogsAsked)
+        : shell (dynamic_cast<OrvanelAudioProcessorEditor*> (p.createEditor())),
+          window (dynamic_cast<MainWindow*> (&shell->getMainWindow()))
     {
-        editor.addToDesktop (0);
-        editor.setVisible (true);
-        presetBar = findIn<PresetComponentSimple> (editor.getMainWindow());
-        if (presetBar != nullptr)
-            presetBar->setDialogs (std::make_unique<RandomDialogs> (
-                seed, PresetService::presetDefaultRootDirectory().getChildFile ("User"), dialogsAsked));
+        shell->addToDesktop (0);
+        shell->setVisible (true);
+        window->presetBar.setDialogs (std::make_unique<RandomDialogs> (
+            seed, PresetService::presetDefaultRootDirectory().getChildFile ("User"), dialogsAsked));
     }
-    ~OpenEditor() { editor.removeFromDesktop(); }
+    ~OpenEditor() { shell->removeFromDesktop(); }
 
-    OrvanelAudioProcessorEditor editor;
-    PresetComponentSimple* presetBar = nullptr;
+    std::unique_ptr<OrvanelAudioProcessorEditor> shell;
+    MainWindow* window;
 };
 
 // Counts the parameter changes the host hears of, from any thread.
@@ -620,15 +544,14 @@ TEST_F (HostileEditorInput, HostileRandomEventsWhileAudioRuns)
 
     ChangeCounter heard;
     processor.addListener (&heard);
-    const auto content = editorContent();
     int dialogs = 0, reopened = 0;
-    auto open = std::make_unique<OpenEditor> (processor, content, seed, dialogs);
-    ASSERT_NE (open->presetBar, nullptr);
+    auto open = std::make_unique<OpenEditor> (processor, seed, dialogs);
+    ASSERT_NE (open->window, nullptr);
     uitest::pumpPending();
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    InputMonkey monkey (content, seed);
-    monkey.aimAt (open->editor.getMainWindow());
+    InputMonkey monkey (seed);
+    monkey.aimAt (*open->window);
     int blocks = 0;
     {
         AudioThread audio (processor, seed + 1);
@@ -640,15 +563,15 @@ TEST_F (HostileEditorInput, HostileRandomEventsWhileAudioRuns)
             // What the host does meanwhile: paints, resizes by the corner, now and then saves the state or
             // goes back to a state it saved before (its own undo, a project reload), and closes and reopens
             // the editor whatever is open in it (menus, text boxes, dialogs waiting for their answer).
-            auto& editor = open->editor;
+            auto& editor = *open->shell;
             if (i % 250 == 249)
-                editor.getMainWindow().createComponentSnapshot (editor.getMainWindow().getLocalBounds());
+                open->window->createComponentSnapshot (open->window->getLocalBounds());
             if (i % 1000 == 500)
             {
                 monkey.note ("editor closed and reopened");
                 open.reset();
-                open = std::make_unique<OpenEditor> (processor, content, seed + ++reopened, dialogs);
-                monkey.aimAt (open->editor.getMainWindow());
+                open = std::make_unique<OpenEditor> (processor, seed + ++reopened, dialogs);
+                monkey.aimAt (*open->window);
             }
             else if (i % 300 == 150)
             {

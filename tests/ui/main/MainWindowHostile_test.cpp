@@ -1,6 +1,7 @@
 #include "ui/main/MainWindow.h"
 
 #include "core/ProcessorTestSupport.h"
+#include "presets/PresetService.h"
 #include "ui/support/ControlsTestSupport.h"
 #include "ui/support/UiTestSupport.h"
 
@@ -140,6 +141,12 @@ TEST (MainWindowHostile, RandomInputWithAudioRunning)
         const float v = parameter->getValue();
         EXPECT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f) << parameter->getName (64) << " = " << v;
     }
+
+    // Lock clicks may repeat entries, which a restore keeps once (they say nothing): compare without them.
+    auto& presets = *processor.processorObj->presetService;
+    auto locks = presets.getLockedIds();
+    locks.removeDuplicates (false);
+    presets.setLockedIds (locks);
 
     const auto saved = stateText (processor);
     EXPECT_NE (saved, before) << "the input reached the controls";
