@@ -130,7 +130,7 @@ struct AudioThread
 };
 
 //==============================================================================
-// Sends random mouse and key events to whatever component lies under a random point of the content, through
+// Sends random mouse and key events to whatever component lies under a random point of the main window, through
 // the components' own handlers (not through the window's peer), as the framework's dispatch would call them.
 class InputMonkey
 {
@@ -220,7 +220,7 @@ private:
         return c == nullptr ? juce::String ("nothing") : juce::String (typeid (*c).name()) + " '" + c->getName() + "'";
     }
 
-    // The component under a point of the content, and the point in its own coordinates.
+    // The component under a point of the window, and the point in its own coordinates.
     std::pair<juce::Component::SafePointer<juce::Component>, juce::Point<float>> hit (juce::Point<float> at)
     {
         auto* c = content().getComponentAt (at.roundToInt());
@@ -411,7 +411,7 @@ private:
     juce::Component& content() const { return *window; }  // where the events land
     juce::Random random;
     juce::Component::SafePointer<juce::Component> underMouse;
-    juce::Point<float> lastPoint;  // in the content's coordinates
+    juce::Point<float> lastPoint;  // in the window's coordinates
 };
 
 //==============================================================================
