@@ -16,7 +16,7 @@ packages=(
   lv2-dev
   # The editor's typeface and its licence come from here (a copy lives in source/resources/fonts).
   fonts-open-sans
-  xvfb xauth openbox
+  xvfb xauth openbox xdotool
   # The Standalone window test and scripts/screenshot.sh: find the window, take and measure its picture.
   x11-utils imagemagick
 )

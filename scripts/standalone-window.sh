@@ -122,6 +122,12 @@ while [ -z "$window" ]; do
   window=$(find_window) || { window=""; sleep 0.2; }
 done
 
+# The pointer of a fresh X server sits in the middle of the screen, over the editor: move it off the window so
+# that no hover state or tooltip reaches the picture.
+if command -v xdotool >/dev/null; then
+  xdotool mousemove 0 0 2>/dev/null || true
+fi
+
 geometry=$(xwininfo -id "$window")
 width=$(awk '/^ *Width:/ { print $2 }' <<<"$geometry")
 height=$(awk '/^ *Height:/ { print $2 }' <<<"$geometry")

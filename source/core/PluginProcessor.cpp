@@ -1,6 +1,8 @@
 #include "core/PluginProcessor.h"
 
 #include "core/HostState.h"
+#include "core/PluginEditor.h"
+#include "ui/main/MainWindow.h"
 
 OrvanelAudioProcessor::OrvanelAudioProcessor()
     : juce::AudioProcessor(BusesProperties()
@@ -73,7 +75,8 @@ juce::AudioPlayHead::PositionInfo OrvanelAudioProcessor::continuePosition(juce::
 
 juce::AudioProcessorEditor* OrvanelAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor(*this);
+    return new OrvanelAudioProcessorEditor(*this, [](OrvanelAudioProcessor& p) -> std::unique_ptr<juce::Component>
+                                           { return std::make_unique<MainWindow>(*p.processorObj); });
 }
 
 void OrvanelAudioProcessor::getStateInformation(juce::MemoryBlock& destData)

@@ -4,9 +4,12 @@
 #include "core/ProcessorTestSupport.h"
 #include "ui/controls/Palette.h"
 #include "ui/main/AboutComponent.h"
+#include "ui/main/MainWindow.h"
 #include "ui/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -218,4 +221,29 @@ TEST_F (EditorShellTest, DefaultLookAndFeelGoesWithTheLastEditor)
     other.reset();
     EXPECT_EQ (shared.get(), nullptr);
     EXPECT_EQ (dynamic_cast<LookAndFeelCustom*> (&juce::LookAndFeel::getDefaultLookAndFeel()), nullptr);
+}
+
+// What a host gets: the plug-in's own editor holding the main window, at the instance's scale.
+TEST_F (EditorShellTest, HostsGetTheMainWindowAtTheInstancesScale)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto* shell = dynamic_cast<OrvanelAudioProcessorEditor*> (editor.get());
+    ASSERT_NE (shell, nullptr);
+    EXPECT_EQ (shell->getWidth(), 820);
+    EXPECT_EQ (shell->getHeight(), 620);
+
+    const bool holdsTheMainWindow = std::any_of (shell->getChildren().begin(), shell->getChildren().end(),
+                                                 [] (juce::Component* c) { return dynamic_cast<MainWindow*> (c) != nullptr; });
+    EXPECT_TRUE (holdsTheMainWindow);
+    uitest::pumpPending();   // the modulation panel shows source 1 on its chooser's first notification
+    const auto image = uitest::snapshot (*shell, "editor-from-host");
+    // The gap between the input and output sections of the main panel shows the window's background.
+    EXPECT_TRUE (uitest::near (uitest::pixelAt (image, 395, 330), Palette::backgroundColour, 8));
+    editor.reset();
+
+    // Reopened after the user made it one and a half times as large: 820 x 1.5 by 620 x 1.5.
+    processor.processorObj->uiScale = 1.5f;
+    editor.reset (processor.createEditor());
+    EXPECT_EQ (editor->getWidth(), 1230);
+    EXPECT_EQ (editor->getHeight(), 930);
 }
