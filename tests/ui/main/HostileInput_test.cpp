@@ -474,7 +474,7 @@ struct OpenEditor
         : shell (dynamic_cast<OrvanelAudioProcessorEditor*> (p.createEditor())),
           window (dynamic_cast<MainWindow*> (&shell->getMainWindow()))
     {
-        shell->addToDesktop (0);
+        shell->addToDesktop (juce::ComponentPeer::windowIsTemporary);  // takes no focus from other programs
         shell->setVisible (true);
         window->presetBar.setDialogs (std::make_unique<RandomDialogs> (
             seed, PresetService::presetDefaultRootDirectory().getChildFile ("User"), dialogsAsked));

@@ -1,7 +1,8 @@
 #include "ui/main/MainWindow.h"
 
+#include "core/HostState.h"
 #include "core/ProcessorTestSupport.h"
-#include "presets/PresetService.h"
+#include "ui/main/TemporaryFolders.h"
 #include "ui/support/ControlsTestSupport.h"
 #include "ui/support/UiTestSupport.h"
 
@@ -40,34 +41,29 @@ struct AudioThread
     std::atomic<bool> stop { false };
     std::thread thread;
 };
-
-juce::String stateText (OrvanelAudioProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block.toBase64Encoding();
-}
 } // namespace
 
 // Thousands of seeded mouse and key events on the open window while audio runs: clicks, drags (from the
 // source selector too), wheel turns, Ctrl+Alt lock clicks, Shift-clicks, undo and redo keys, and menus
 // opened and dismissed. Nothing may crash, every parameter must stay in range, and the state saved afterwards
-// must load back unchanged.
+// must load back with the same parameters, source trees and locks.
 TEST (MainWindowHostile, RandomInputWithAudioRunning)
 {
     if (! uitest::hasDisplay())
         GTEST_SKIP() << "events go through the window's peer";
 
+    maintest::ScopedHome home;
     OrvanelAudioProcessor processor;
     prepare (processor, 48000.0, 256);
     auto window = std::make_unique<MainWindow> (*processor.processorObj);
     window->setBounds (0, 0, 820, 620);
-    window->addToDesktop (0);
+    window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     window->setVisible (true);
     uitest::pumpPending();
     // A click on the About box's link must not start a browser here.
     window->aboutButton.aboutComponent.onOpenLink = [] (const juce::URL&) {};
-    const auto before = stateText (processor);
+    juce::MemoryBlock before;
+    processor.getStateInformation (before);
 
     juce::Random random (20261213);
     {
@@ -142,20 +138,29 @@ TEST (MainWindowHostile, RandomInputWithAudioRunning)
         EXPECT_TRUE (std::isfinite (v) && v >= 0.0f && v <= 1.0f) << parameter->getName (64) << " = " << v;
     }
 
-    // Lock clicks may repeat entries, which a restore keeps once (they say nothing): compare without them.
-    auto& presets = *processor.processorObj->presetService;
-    auto locks = presets.getLockedIds();
-    locks.removeDuplicates (false);
-    presets.setLockedIds (locks);
-
-    const auto saved = stateText (processor);
-    EXPECT_NE (saved, before) << "the input reached the controls";
+    // Saved, loaded into a fresh instance and saved again: the same state. Only the lock list may differ, as
+    // the restore keeps each entry once (repeats never change what is locked).
+    juce::MemoryBlock saved, savedAgain;
+    processor.getStateInformation (saved);
     OrvanelAudioProcessor reloaded;
     prepare (reloaded, 48000.0, 256);
-    juce::MemoryBlock block;
-    block.fromBase64Encoding (saved);
-    reloaded.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_EQ (stateText (reloaded), saved);
+    reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
+    reloaded.getStateInformation (savedAgain);
+
+    auto first = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    auto second = juce::AudioProcessor::getXmlFromBinary (savedAgain.getData(), (int) savedAgain.getSize());
+    ASSERT_TRUE (first != nullptr && second != nullptr);
+    EXPECT_NE (first->toString(), juce::AudioProcessor::getXmlFromBinary (before.getData(), (int) before.getSize())->toString())
+        << "the input reached the controls";
+
+    juce::StringArray locks, locksAgain;
+    locks.addTokens (first->getStringAttribute (HostState::lockListAttribute), ";", {});
+    locksAgain.addTokens (second->getStringAttribute (HostState::lockListAttribute), ";", {});
+    locks.removeDuplicates (false);
+    EXPECT_EQ (locksAgain, locks);
+    first->removeAttribute (HostState::lockListAttribute);
+    second->removeAttribute (HostState::lockListAttribute);
+    EXPECT_EQ (second->toString(), first->toString());
 
     window->removeFromDesktop();
     window.reset();

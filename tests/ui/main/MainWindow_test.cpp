@@ -5,6 +5,7 @@
 #include "presets/PresetService.h"
 #include "ui/controls/ParamPanel.h"
 #include "ui/main/Palettes.h"
+#include "ui/main/TemporaryFolders.h"
 #include "ui/main/UserSettings.h"
 #include "ui/support/ControlsTestSupport.h"
 #include "ui/support/UiTestSupport.h"
@@ -69,6 +70,7 @@ struct MainWindowTest : ::testing::Test
         return shown;
     }
 
+    maintest::ScopedHome home;  // presets and settings of this test only: other test programs run alongside
     OrvanelAudioProcessor processor;
     uitest::PaletteRestorer palette;
     CountingEditor* drawEditor = nullptr;  // the shown source's editor: source 1 starts on "Draw"
@@ -372,7 +374,7 @@ TEST_F (MainWindowTest, DraggingSelectorButtonThreeOntoAKnobAssignsSourceThree)
     ASSERT_FALSE (window->getLocalArea (&knob, knob.getLocalBounds()).intersects (window->oscilloscope.getBounds()));
     ASSERT_EQ (plainOf (processor, "FeedbackLFOnum"), 9.0f) << "no source at first";
 
-    window->addToDesktop (0);
+    window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     window->setVisible (true);
     const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
     const auto button = window->getLocalArea (&selectorButton (3), selectorButton (3).getLocalBounds()).getCentre();
@@ -434,7 +436,7 @@ TEST_F (MainWindowTest, LockingThroughTheWindow)
     if (! uitest::hasDisplay())
         GTEST_SKIP() << "events go through the window's peer";
 
-    window->addToDesktop (0);
+    window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     window->setVisible (true);
     using Mods = juce::ModifierKeys;
     const Mods ctrlAlt (Mods::ctrlModifier | Mods::altModifier);
@@ -579,10 +581,6 @@ TEST_F (MainWindowTest, SnapshotsAtThreeScales)
 // accent colour when they were built.
 TEST_F (MainWindowTest, NewWindowAppliesTheStoredPaletteEverywhere)
 {
-    struct StoredBack
-    {
-        ~StoredBack() { UserSettings().choosePalette (0); }
-    } storedBack;
     ASSERT_TRUE (UserSettings().choosePalette (3));
     const auto pastel2 = juce::Colour (Palettes::schemes()[3].primary);
     Palettes::apply (0);
@@ -620,7 +618,7 @@ TEST_F (MainWindowTest, BurgerMenuCarriesItsLookAndFeel)
     if (! uitest::hasDisplay())
         GTEST_SKIP() << "a menu opens as a window of its own";
 
-    window->addToDesktop (0);
+    window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     window->setVisible (true);
     struct HostDefault
     {
@@ -630,11 +628,10 @@ TEST_F (MainWindowTest, BurgerMenuCarriesItsLookAndFeel)
         juce::LookAndFeel_V4 other;
     } hostDefault;
 
-    const auto burger = window->burgerButton->getBounds().getCentre().toFloat();
-    uitest::sendToWindow (*window, burger, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
-    uitest::sendToWindow (*window, burger, {});
+    // The click opens the menu at once; no message loop runs here, so nothing else can close it first.
+    window->burgerButton->onClick();
     auto menuWindow = [] { return juce::Component::getCurrentlyModalComponent(); };
-    ASSERT_TRUE (uitest::pumpUntil ([&] { return menuWindow() != nullptr; }, 3000));
+    ASSERT_NE (menuWindow(), nullptr);
     EXPECT_EQ (&menuWindow()->getLookAndFeel(), &window->getEditorLookAndFeel());
 
     juce::PopupMenu::dismissAllActiveMenus();
@@ -648,10 +645,6 @@ TEST_F (MainWindowTest, MenuShowsAboutAndChoosesPalettes)
     EXPECT_TRUE (window->aboutButton.aboutComponent.isVisible());
     EXPECT_EQ (window->aboutButton.aboutComponent.getParentComponent(), window.get());
 
-    struct StoredBack
-    {
-        ~StoredBack() { UserSettings().choosePalette (0); }
-    } storedBack;
     const auto blue = juce::Colour (Palettes::schemes()[1].primary);
     EXPECT_TRUE (window->menu.perform (2));  // "Blue"
     EXPECT_EQ (Palette::primaryColour, blue);
