@@ -166,11 +166,14 @@ void LfoControls::parameterChanged (const String& parameterID, float newValue)
 
 bool LfoControls::deliverPendingShape()
 {
-    const int shape = pendingShape.exchange (noPendingShape, std::memory_order_acq_rel);
-    if (shape == noPendingShape)
+    if (pendingShape.exchange (noPendingShape, std::memory_order_acq_rel) == noPendingShape)
         return false;
-    if (onShapeChanged)
-        onShapeChanged (shape, sourceNumber());
+    // The parameter's value now, not the one noted: later changes may have come in between (one of them on
+    // this thread), and the last one decides.
+    const auto* value = tree.getRawParameterValue (shapeId.getParamID());
+    const float now = value != nullptr ? value->load() : 0.0f;
+    if (onShapeChanged && std::isfinite (now))
+        onShapeChanged ((int) jlimit (-1000.0f, 1000.0f, now), sourceNumber());
     return true;
 }
 

@@ -103,6 +103,12 @@ TEST_F (ModulationPanel, ConcurrencyHostAutomatesEverySourceParameterWhileThePan
     {
         const auto v = HostValues::at (rounds - 1, n);
         choose (n);
+        // A shape noted on the host thread reaches the panel at its next timer run.
+        const juce::String expected = (juce::StringArray { "Draw", "Chaos", "Step" })[(int) v.shape];
+        uitest::pumpUntil ([&] {
+            auto* shown = dynamic_cast<SourceEditorPlaceholder*> (panel->visibleEditor());
+            return shown != nullptr && shown->title == expected;
+        }, 2000);
         const auto& strip = *panel->stripFor (n);
         auto* editor = dynamic_cast<SourceEditorPlaceholder*> (panel->visibleEditor());
         ASSERT_NE (editor, nullptr) << n;
