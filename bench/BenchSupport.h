@@ -48,3 +48,16 @@ inline void makeEveryStageBusy(ValueTreeHandler& bridge)
     bridge.lfoProcessor.checkParametersWithActiveLfo();
     bridge.runPendingRefresh();
 }
+
+// A transport standing at the start of a song at 120 BPM, playing: what the processor benchmarks run under.
+struct FixedPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm(120.0);
+        info.setPpqPosition(0.0);
+        info.setIsPlaying(true);
+        return info;
+    }
+};

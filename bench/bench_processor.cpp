@@ -9,18 +9,6 @@
 
 namespace
 {
-struct FixedPlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm(120.0);
-        info.setPpqPosition(0.0);
-        info.setIsPlaying(true);
-        return info;
-    }
-};
-
 // The whole processor at 48 kHz in 512-sample blocks: every stage active, eight sources on and all 23
 // effect parameters modulated.
 void BM_ProcessorBlock(benchmark::State& state)

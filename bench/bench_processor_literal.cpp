@@ -26,18 +26,6 @@ double threadCpuSeconds()
     return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
 }
 
-struct SteadyPlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm(120.0);
-        info.setPpqPosition(0.0);
-        info.setIsPlaying(true);
-        return info;
-    }
-};
-
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 
@@ -75,7 +63,7 @@ public:
 private:
 
     static constexpr int kNoiseBlocks = 64;
-    SteadyPlayHead playHead;
+    FixedPlayHead playHead;
     OrvanelAudioProcessor processor;
     juce::AudioBuffer<float> noise { 2, kBlock * kNoiseBlocks };
     juce::AudioBuffer<float> buffer { 2, kBlock };
