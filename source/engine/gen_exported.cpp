@@ -7,6 +7,10 @@
 #include <initializer_list>
 #include <new>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include "engine/gen_pairmath.h"
 
 namespace gen_exported {
@@ -823,6 +827,68 @@ void runBlock(State& s, const double* in1, const double* in2, double* const* out
 
 Kernel kernelFor(bool x86_64_v3) { return x86_64_v3 ? runBlockV3 : runBlock; }
 
+// ---------------------------------------------------------------- processor level
+
+// The features one by one rather than the level's name: GCC's __builtin_cpu_supports knows
+// "x86-64-v3", clang's does not, and neither names every feature of the level.
+bool hasX86_64V3(const CpuFeatureWords& w)
+{
+    const auto all = [](std::uint64_t word, std::initializer_list<int> bits) {
+        for (int b : bits)
+            if (((word >> b) & 1u) == 0)
+                return false;
+        return true;
+    };
+    // cpuid 1, edx: FPU, CX8, CMOV, MMX, FXSR, SSE, SSE2; cpuid 0x80000001, edx: LM. (SYSCALL is left
+    // out: some processors report it only to 64-bit code, and this code is that.)
+    const bool baseline = all(w.leaf1Edx, {0, 8, 15, 23, 24, 25, 26}) && all(w.ext1Edx, {29});
+    // cpuid 1, ecx: SSE3, SSSE3, CX16, SSE4.1, SSE4.2, POPCNT; cpuid 0x80000001, ecx: LAHF/SAHF.
+    const bool v2 = all(w.leaf1Ecx, {0, 9, 13, 19, 20, 23}) && all(w.ext1Ecx, {0});
+    // cpuid 1, ecx: FMA, MOVBE, XSAVE, OSXSAVE, AVX, F16C; cpuid 7, ebx: BMI1, AVX2, BMI2;
+    // cpuid 0x80000001, ecx: LZCNT.
+    const bool v3Features = all(w.leaf1Ecx, {12, 22, 26, 27, 28, 29}) && all(w.leaf7Ebx, {3, 5, 8})
+                            && all(w.ext1Ecx, {5});
+    // The AVX registers are only usable where the system saves the SSE and AVX state (XCR0 bits 1, 2).
+    const bool avxState = all(w.xcr0, {1, 2});
+    return baseline && v2 && v3Features && avxState;
+}
+
+CpuFeatureWords readCpuFeatureWords()
+{
+    CpuFeatureWords w;
+#if defined(__x86_64__) || defined(__i386__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    // (clang's __get_cpuid_max returns int, GCC's unsigned.)
+    const auto maxLeaf = static_cast<unsigned>(__get_cpuid_max(0, nullptr));
+    if (maxLeaf >= 1 && __get_cpuid(1, &a, &b, &c, &d)) {
+        w.leaf1Ecx = c;
+        w.leaf1Edx = d;
+    }
+    if (maxLeaf >= 7) {
+        __cpuid_count(7, 0, a, b, c, d);
+        w.leaf7Ebx = b;
+    }
+    const auto maxExtendedLeaf = static_cast<unsigned>(__get_cpuid_max(0x80000000u, nullptr));
+    if (maxExtendedLeaf >= 0x80000001u && __get_cpuid(0x80000001u, &a, &b, &c, &d)) {
+        w.ext1Ecx = c;
+        w.ext1Edx = d;
+    }
+    // xgetbv faults where the system has not enabled it (OSXSAVE clear).
+    if ((w.leaf1Ecx >> 27) & 1u) {
+        unsigned lo = 0, hi = 0;
+        __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+        w.xcr0 = (static_cast<std::uint64_t>(hi) << 32) | lo;
+    }
+#endif
+    return w;
+}
+
+bool cpuHasX86_64V3()
+{
+    static const bool has = hasX86_64V3(readCpuFeatureWords());
+    return has;
+}
+
 // ---------------------------------------------------------------- state
 
 void State::reset(double sr, int vs)
@@ -865,7 +931,7 @@ CommonState* create(double sampleRate, long vectorSize)
         return nullptr;
     }
     State* s = new (mem) State();
-    s->kernel = kernelFor(__builtin_cpu_supports("x86-64-v3"));
+    s->kernel = kernelFor(cpuHasX86_64V3());
 
     s->cosTable = static_cast<double*>(allocateZeroed(sizeof(double) * kCosTableSize));
     if (s->cosTable == nullptr) {

@@ -116,6 +116,21 @@ int errorCode(const CommonState* state);
 // The per-sample loop for every x86-64 machine, or the one built for x86-64-v3 (same results); create
 // picks the latter where the processor has it.
 Kernel kernelFor(bool x86_64_v3);
+
+// What the processor and the operating system report through cpuid and xgetbv, as far as the x86-64-v3
+// level needs it. A leaf the processor does not have reads as all zero.
+struct CpuFeatureWords {
+    std::uint32_t leaf1Ecx = 0, leaf1Edx = 0;  // cpuid 1
+    std::uint32_t leaf7Ebx = 0;                // cpuid 7, sub-leaf 0
+    std::uint32_t ext1Ecx = 0, ext1Edx = 0;    // cpuid 0x80000001
+    std::uint64_t xcr0 = 0;                    // register state the system saves (only read with OSXSAVE)
+};
+// Whether those words describe a machine of the x86-64-v3 level: every feature of the baseline,
+// x86-64-v2 and x86-64-v3 lists, with the AVX register state enabled by the system.
+bool hasX86_64V3(const CpuFeatureWords& words);
+CpuFeatureWords readCpuFeatureWords();
+// This machine; the choice create makes.
+bool cpuHasX86_64V3();
 // Replaces a state's per-sample loop (for measuring another form of the graph through the same host);
 // the block checks, error codes and floating-point mode of process stay.
 void setKernel(CommonState* state, Kernel kernel);

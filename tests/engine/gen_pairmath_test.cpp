@@ -185,9 +185,9 @@ namespace {
 // bit, on every output of a busy run.
 TEST(GenKernels, TheX86_64V3GraphMatchesTheBaselineBitForBit)
 {
-    if (!__builtin_cpu_supports("x86-64-v3"))
-        GTEST_SKIP() << "this processor has no x86-64-v3";
     namespace gx = gen_exported;
+    if (!gx::cpuHasX86_64V3())
+        GTEST_SKIP() << "this processor has no x86-64-v3";
     gx::CommonState* st[2] = {gx::create(48000, 256), gx::create(48000, 256)};
     gx::setKernel(st[0], gx::kernelFor(false));
     gx::setKernel(st[1], gx::kernelFor(true));
