@@ -1,7 +1,6 @@
 #include "core/HostState.h"
 
 #include <cstring>
-#include <set>
 
 #include "core/ValueTreeHandle.h"
 #include "core/XmlGuard.h"
@@ -16,19 +15,9 @@ namespace
 {
 constexpr juce::uint32 magicXmlNumber = 0x21324356;
 
-// The lock list says which sections are locked; a repeated entry adds nothing, but a project could carry
-// thousands of them into every later save and every preset load.
-juce::String withoutRepeats(const juce::String& lockText)
-{
-    juce::StringArray pieces;
-    pieces.addTokens(lockText, ";", {});
-    std::set<juce::String> seen;
-    juce::String kept;
-    for (const auto& piece : pieces)
-        if (seen.insert(piece).second)
-            kept << piece << ';';
-    return kept;
-}
+// Longer paths name no file (PATH_MAX), and parsing one into a juce::File takes time quadratic in its
+// "." and ".." elements: a project could hold megabytes of them.
+constexpr size_t maxPresetPathBytes = 4096;
 } // namespace
 
 void write(ProcessorObj& engine, juce::MemoryBlock& destData)
@@ -41,18 +30,14 @@ void write(ProcessorObj& engine, juce::MemoryBlock& destData)
     if (xml == nullptr)
         return;
 
-    juce::String path;
-    juce::StringArray locks;
+    juce::String path, lockText;
     if (engine.presetService != nullptr)
     {
         path = engine.presetService->getCurrentPresetPath();
-        locks = engine.presetService->getLockedIdsForState();
+        lockText = engine.presetService->getLockedIdsText();
     }
 
     xml->setAttribute(presetPathAttribute, path);
-    juce::String lockText;
-    for (const auto& id : locks)
-        lockText << id << ";";
     xml->setAttribute(lockListAttribute, lockText);
 
     juce::AudioProcessor::copyXmlToBinary(*xml, destData);
@@ -92,7 +77,7 @@ bool restore(ProcessorObj& engine, const void* data, int sizeInBytes)
     {
         const auto path = xml->getStringAttribute(presetPathAttribute);
         // A relative or empty path names no preset; juce::File would assert on it.
-        if (juce::File::isAbsolutePath(path))
+        if (juce::File::isAbsolutePath(path) && path.getNumBytesAsUTF8() <= maxPresetPathBytes)
             engine.presetService->initLoadPreset(juce::File(path));
     }
     xml->removeAttribute(presetPathAttribute);
@@ -100,7 +85,7 @@ bool restore(ProcessorObj& engine, const void* data, int sizeInBytes)
     const auto lockText = xml->getStringAttribute(lockListAttribute);
     xml->removeAttribute(lockListAttribute);
     if (engine.presetService != nullptr)
-        engine.presetService->setLockedIdsFromText(withoutRepeats(lockText));
+        engine.presetService->setLockedIdsFromText(lockText);
 
     if (engine.valueTreeHandler != nullptr)
     {

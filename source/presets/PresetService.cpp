@@ -32,11 +32,10 @@ juce::String presetPattern() { return "*." + PresetService::presetFileExtension;
 // "LFO_1".."LFO_8": the modulation-source trees that can be locked as a whole.
 bool isSourceTreeName (const juce::String& entry)
 {
-    for (int n = 1; n <= numSources; ++n)
-        if (entry == "LFO_" + juce::String (n))
-            return true;
-    return false;
+    return entry.length() == 5 && entry.startsWith ("LFO_") && entry[4] >= '1' && entry[4] < '1' + numSources;
 }
+
+std::string_view utf8Of (const juce::String& s) { return { s.toRawUTF8(), s.getNumBytesAsUTF8() }; }
 
 void sortByPath (juce::Array<juce::File>& files)
 {
@@ -92,7 +91,8 @@ PresetService::PresetService (juce::AudioProcessorValueTreeState& apvtsToUse, co
     : apvts (apvtsToUse),
       presetRoot (root == juce::File() ? presetDefaultRootDirectory() : root),
       defaultState (apvtsToUse.copyState()),
-      userFolder (presetRoot.getChildFile ("User"))
+      userFolder (presetRoot.getChildFile ("User")),
+      lockableNames (lockableNamesOf (apvtsToUse))
 {
     showWarning = [] (const juce::String& title, const juce::String& message)
     {
@@ -297,9 +297,30 @@ void PresetService::setCurrentPresetPath (const juce::String& fullPath)
 }
 
 //==============================================================================
+std::vector<std::string> PresetService::lockableNamesOf (juce::AudioProcessorValueTreeState& tree)
+{
+    std::vector<std::string> names;
+    for (auto* parameter : tree.processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            if (tree.getParameter (withId->paramID) == parameter)
+                names.emplace_back (utf8Of (withId->paramID));
+    for (int n = 1; n <= numSources; ++n)
+        names.push_back ("LFO_" + std::to_string (n));
+    std::sort (names.begin(), names.end());
+    names.erase (std::unique (names.begin(), names.end()), names.end());
+    return names;
+}
+
+int PresetService::lockableIndex (std::string_view entry) const
+{
+    const auto it = std::lower_bound (lockableNames.begin(), lockableNames.end(), entry,
+                                      [] (const std::string& name, std::string_view e) { return name < e; });
+    return it != lockableNames.end() && *it == entry ? static_cast<int> (it - lockableNames.begin()) : -1;
+}
+
 bool PresetService::isLockable (const juce::String& entry) const
 {
-    return apvts.getParameter (entry) != nullptr || isSourceTreeName (entry);
+    return lockableIndex (utf8Of (entry)) >= 0;
 }
 
 juce::StringArray PresetService::lockableOnly (const juce::StringArray& ids) const
@@ -352,24 +373,48 @@ juce::StringArray PresetService::getLockedIds() const
 
 juce::StringArray PresetService::getLockedIdsForState() const
 {
-    auto copy = getLockedIds();
-    for (int i = copy.size(); --i >= 0;)
-        if (copy[i].trim().isEmpty())
-            copy.remove (i);
-    return copy;
+    juce::StringArray kept;
+    for (const auto& id : getLockedIds())
+        if (id.trim().isNotEmpty())
+            kept.add (id);
+    return kept;
 }
 
 juce::String PresetService::getLockedIdsText() const
 {
-    juce::String text;
-    for (const auto& id : getLockedIdsForState())
-        text << id << ';';
-    return text;
+    // Built in one buffer: appending to a juce::String measures and copies everything so far each time.
+    const auto ids = getLockedIdsForState();
+    std::string text;
+    size_t bytes = 0;
+    for (const auto& id : ids)
+        bytes += id.getNumBytesAsUTF8() + 1;
+    text.reserve (bytes);
+    for (const auto& id : ids)
+        text.append (utf8Of (id)).push_back (';');
+    return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
 }
 
 void PresetService::setLockedIdsFromText (const juce::String& text)
 {
-    juce::StringArray pieces;
-    pieces.addTokens (text, ";", {});
-    setLockedIds (pieces);
+    // A project may hold millions of pieces here, but only the few hundred acceptable entries can be kept:
+    // one pass over the text, each piece looked up in place, a string made only for an entry kept.
+    const auto all = utf8Of (text);
+    std::vector<bool> kept (lockableNames.size(), false);
+    juce::StringArray accepted;
+    for (size_t start = 0; start <= all.size();)
+    {
+        auto end = all.find (';', start);
+        if (end == std::string_view::npos)
+            end = all.size();
+        const auto piece = all.substr (start, end - start);
+        if (const int index = lockableIndex (piece); index >= 0 && ! kept[static_cast<size_t> (index)])
+        {
+            kept[static_cast<size_t> (index)] = true;
+            accepted.add (juce::String::fromUTF8 (piece.data(), static_cast<int> (piece.size())));
+        }
+        start = end + 1;
+    }
+
+    const std::lock_guard<std::mutex> guard (dataLock);
+    uiBypassedIds = std::move (accepted);
 }

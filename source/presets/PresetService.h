@@ -4,6 +4,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -100,7 +103,8 @@ public:
     // For the host state: a copy without blank entries, and its text form ("InputGain;LFO_3;").
     juce::StringArray getLockedIdsForState() const;
     juce::String getLockedIdsText() const;
-    // Replaces the list from that text form: split at ';', blank and unacceptable pieces dropped.
+    // Replaces the list from that text form: split at ';', pieces that are not acceptable entries dropped,
+    // each acceptable one kept once, in order of first appearance. Linear in the text's length.
     void setLockedIdsFromText (const juce::String& text);
 
     //==============================================================================
@@ -123,6 +127,11 @@ private:
     juce::File currentFolder;
     juce::String currentPresetPath;
 
+    // Every acceptable lock entry (parameter IDs and source tree names) as UTF-8, sorted; fixed once built.
+    const std::vector<std::string> lockableNames;
+
+    static std::vector<std::string> lockableNamesOf (juce::AudioProcessorValueTreeState& apvts);
+    int lockableIndex (std::string_view entry) const;  // position in lockableNames, or -1
     juce::StringArray lockableOnly (const juce::StringArray& ids) const;  // the acceptable entries, in order
     static PresetsTree makeListing (const juce::File& folder, const juce::File& root, const juce::File& user);
     static void applyLocks (juce::ValueTree& loaded, const juce::ValueTree& live, const juce::StringArray& locks,

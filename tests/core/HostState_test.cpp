@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -441,6 +442,51 @@ TEST_F(HostStateTest, HostileRepeatedLockEntriesAreKeptOnce)
     OrvanelAudioProcessor p;
     p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
     EXPECT_EQ(p.processorObj->presetService->getLockedIds(), juce::StringArray({ "LFO_3", "InputGain", "DryWet" }));
+}
+
+// Sanitizer builds run several times slower; the bound still tells a linear reader from one that copies
+// the list once per entry (seconds in Release).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double slowBuildFactor = 10.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr double slowBuildFactor = 10.0;
+#else
+constexpr double slowBuildFactor = 1.0;
+#endif
+#else
+constexpr double slowBuildFactor = 1.0;
+#endif
+
+TEST_F(HostStateTest, HostileManyDistinctLockEntriesRestoreQuickly)
+{
+    // 56 000 distinct unknown entries of ten bytes each (0.56 MB), with two known ones among them and
+    // repeated: the known ones are kept once each, in order of first appearance.
+    std::string locks;
+    for (int i = 0; i < 56000; ++i)
+    {
+        char entry[16];
+        std::snprintf(entry, sizeof entry, "u%06dxy;", i);
+        locks += entry;
+        if (i == 20000 || i == 40000)
+            locks += "LFO_3;";
+        if (i == 30000 || i == 50000)
+            locks += "InputGain;";
+    }
+    ASSERT_GE(locks.size(), 560000u);
+    const auto block = editedBlock([&locks](juce::XmlElement& xml) {
+        setDryWet(xml, 0.25);
+        xml.setAttribute("UI_BYPASSED", juce::String(locks.c_str()));
+    });
+
+    OrvanelAudioProcessor p;
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    const double elapsedMs = juce::Time::getMillisecondCounterHiRes() - start;
+
+    EXPECT_EQ(p.processorObj->presetService->getLockedIds(), juce::StringArray({ "LFO_3", "InputGain" }));
+    EXPECT_FLOAT_EQ(plainOf(p, "DryWet"), 0.25f);
+    EXPECT_LT(elapsedMs, 100.0 * slowBuildFactor);
 }
 
 TEST_F(HostStateTest, HostileProcessingInstructionBeforeTextIsRefused)
