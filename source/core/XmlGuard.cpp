@@ -1,5 +1,7 @@
 #include "core/XmlGuard.h"
 
+#include <unordered_set>
+
 namespace XmlGuard
 {
 namespace
@@ -50,13 +52,18 @@ constexpr size_t maxReferenceCopyBytes = 64 * 1024 * 1024;
 // Element and attribute names are short words; a long one would also be written back at every save.
 constexpr size_t maxNameBytes = 256;
 
+// The parser keeps every element and attribute name in the framework's one pool of names, a sorted
+// array that moves its tail for each new entry: a document of a few hundred thousand distinct names
+// takes seconds. Our own documents use about twenty.
+constexpr size_t maxDistinctNames = 32768;
+
 // A linear scanner that mirrors what the framework's parser would read.
 class Scanner
 {
 public:
     explicit Scanner (std::string_view t) : text (t) {}
 
-    bool run() noexcept
+    bool run()
     {
         skipBlanksAndComments();
         if (! at ("<") || at ("</") || at ("<!"))
@@ -77,6 +84,7 @@ private:
     size_t pos = 0;
     int depth = 0;
     size_t referenceCopyBytes = 0;
+    std::unordered_set<std::string_view> names;
 
     bool at (std::string_view s) const noexcept { return text.substr (pos, s.size()) == s; }
 
@@ -182,7 +190,7 @@ private:
     }
 
     // At a '<' that is a start or end tag.
-    bool markup() noexcept
+    bool markup()
     {
         if (at ("</"))
         {
@@ -235,12 +243,15 @@ private:
         }
     }
 
-    bool name() noexcept
+    bool name()
     {
         const size_t start = pos;
         while (pos < text.size() && isNameChar (text[pos]))
             ++pos;
-        return pos > start && pos - start <= maxNameBytes;
+        if (pos == start || pos - start > maxNameBytes)
+            return false;
+        names.insert (text.substr (start, pos - start));
+        return names.size() <= maxDistinctNames;
     }
 
     bool quotedValue() noexcept

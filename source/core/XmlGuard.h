@@ -19,7 +19,7 @@ bool isValidUtf8 (std::string_view text) noexcept;
 // One linear pass over the document's text. True when it is at most maxDocumentBytes long and is a
 // plain document: an optional declaration, comments and processing instructions, then one element
 // (comments and character data inside, but no processing instruction) whose elements nest at most
-// maxDepth deep, with ASCII names of at most 256 characters, quoted
+// maxDepth deep, with ASCII names of at most 256 characters (32768 different ones at most), quoted
 // attributes and only the five named or numeric character references (not so many in one long
 // value that the parser's appending would take quadratic time). Anything else (a document type, markup the framework's parser would
 // resynchronise on differently) is refused here, so the depth counted is the depth it would parse.

@@ -28,6 +28,15 @@ std::string nested (int depth, const std::string& inner = {})
     return text;
 }
 
+// An element "a" with attributes "n1".."n<count - 1>": count different names in all.
+std::string withDifferentNames (int count)
+{
+    std::string text = "<a";
+    for (int i = 1; i < count; ++i)
+        text += " n" + std::to_string (i) + "=\"\"";
+    return text + "/>";
+}
+
 class XmlGuardUtf8 : public ::testing::TestWithParam<TextCase> {};
 class XmlGuardHostileDocuments : public ::testing::TestWithParam<TextCase> {};
 } // namespace
@@ -82,6 +91,15 @@ INSTANTIATE_TEST_SUITE_P (Cases, XmlGuardHostileDocuments, ::testing::Values (
     TextCase { "Unclosed", "<a><b></b>", false },
     TextCase { "TextBeforeTheRoot", "x<a/>", false },
     TextCase { "LongName", "<" + std::string (257, 'a') + "/>", false },
+    // The framework's pool of names takes seconds for a few hundred thousand different ones.
+    TextCase { "DifferentNamesAtTheLimit", withDifferentNames (32768), true },
+    TextCase { "DifferentNamesOverTheLimit", withDifferentNames (32769), false },
+    TextCase { "RepeatedNamesCountOnce", "<a>" + [] {
+                   std::string v;
+                   for (int i = 0; i < 100000; ++i)
+                       v += "<b x=\"1\"/>";
+                   return v;
+               }() + "</a>", true },
     TextCase { "LargerThanFourMegabytes", "<a x=\"" + std::string (XmlGuard::maxDocumentBytes, '0') + "\"/>", false },
     // Each reference makes the framework's parser copy the value read so far.
     TextCase { "ManyReferencesInALongValue", "<a x=\"" + [] {
