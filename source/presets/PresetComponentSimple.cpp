@@ -43,6 +43,9 @@ bool isInside (const juce::File& file, const juce::File& folder)
 
 juce::String quoted (const juce::String& s) { return "\"" + s + "\""; }
 
+// The preset format's version, which "Add New" stores in the tree.
+const char* const presetVersion = "1.1";
+
 // How many characters of text the face draws as its missing-glyph box.
 int countMissing (juce::Typeface& face, const juce::String& text)
 {
@@ -234,7 +237,7 @@ void PresetComponentSimple::loadPresetList()
     auto tree = buildSubMenuRecursive (root);
 
     const auto current = currentPresetFile();
-    const bool canOverwrite = current.existsAsFile() && current.isAChildOf (presetService.userFolder);
+    const bool canOverwrite = PresetService::isPresetFile (current) && current.isAChildOf (presetService.userFolder);
 
     auto& menu = *presetMenuBox.getRootMenu();
     menu.addItem (command ("Add New", PresetIcons::addNew(), &PresetComponentSimple::addNew));
@@ -312,7 +315,7 @@ void PresetComponentSimple::openMenu()
 //==============================================================================
 void PresetComponentSimple::loadPresetFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (! PresetService::isPresetFile (file))
     {
         // Gone since the menu was built: say so and leave everything as it is.
         dialogs->warn ("Preset not found",
@@ -335,21 +338,36 @@ void PresetComponentSimple::step (int direction)
     }
 
     const auto ordered = PresetNaming::browsingOrder (presetService.findAllPresets(), presetService.getPresetRoot());
-    const auto next = PresetNaming::step (ordered, presetService.getCurrentPresetPath(), presetService.currentIndex,
-                                          direction);
-    if (next.index >= 0)
+    auto next = PresetNaming::step (ordered, presetService.getCurrentPresetPath(), presetService.currentIndex,
+                                    direction);
+
+    // A preset that went away since the listing or cannot be read is passed over for the one after it,
+    // once round the list at most. A file that is read but refused is stepped onto: it says why.
+    for (int tried = 0; next.index >= 0 && tried < ordered.size(); ++tried)
     {
-        if (next.file.existsAsFile())
+        const auto content = PresetService::readPresetFile (next.file);
+        if (content.status == PresetService::FileText::Status::read
+            || content.status == PresetService::FileText::Status::tooLarge)
+        {
             presetService.currentIndex = next.index;
-        loadPresetFile (next.file);
+            presetService.loadPreset (next.file, content);
+            break;
+        }
+        next = PresetNaming::step (ordered, {}, next.index, direction);
     }
+
+    if (! ordered.isEmpty())
+        loadPresetList();
     refreshPending = true;
 }
 
 //==============================================================================
-bool PresetComponentSimple::writePresetFile (const juce::File& target)
+bool PresetComponentSimple::writePresetFile (const juce::File& target, bool withVersion)
 {
-    const auto xml = presetService.apvts.copyState().createXml();
+    auto tree = presetService.apvts.copyState();  // a copy: the live tree is not touched here
+    if (withVersion)
+        tree.setProperty (PresetService::PRESET_VERSION_ID, presetVersion, nullptr);
+    const auto xml = tree.createXml();
     return xml != nullptr && xml->writeTo (target);
 }
 
@@ -409,16 +427,18 @@ void PresetComponentSimple::writeNewPreset (const juce::File& target)
     if (! user.isDirectory())
         user.createDirectory();
 
-    {
-        // The host may be copying the state on its own thread.
-        const juce::ScopedLock stateLock (stateLockOf (presetService.apvts));
-        presetService.apvts.state.setProperty (PresetService::PRESET_VERSION_ID, "1.1", nullptr);
-    }
-
-    if (! writePresetFile (target))
+    // The file carries the version; the live tree takes it only once the file is written, so a failed
+    // save leaves the state as it was.
+    if (! writePresetFile (target, true))
     {
         dialogs->warn ("Could not create preset file!", target.getFullPathName());
         return;
+    }
+
+    {
+        // The host may be copying the state on its own thread.
+        const juce::ScopedLock stateLock (stateLockOf (presetService.apvts));
+        presetService.apvts.state.setProperty (PresetService::PRESET_VERSION_ID, presetVersion, nullptr);
     }
 
     presetService.setCurrentPresetPath (target.getFullPathName());
@@ -431,7 +451,7 @@ void PresetComponentSimple::writeNewPreset (const juce::File& target)
 void PresetComponentSimple::overwrite()
 {
     const auto file = currentPresetFile();
-    if (! file.existsAsFile())
+    if (! PresetService::isPresetFile (file))
         return;
 
     askToReplace (file, "overwrite", &PresetComponentSimple::overwriteAnswered);
@@ -440,10 +460,10 @@ void PresetComponentSimple::overwrite()
 void PresetComponentSimple::overwriteAnswered (const juce::File& file)
 {
     // Only the file the question named, and only while it is still the current preset.
-    if (! file.existsAsFile() || currentPresetFile() != file)
+    if (! PresetService::isPresetFile (file) || currentPresetFile() != file)
         return;
 
-    if (! writePresetFile (file))
+    if (! writePresetFile (file, false))
     {
         dialogs->warn ("Could not write preset file!", file.getFullPathName());
         return;

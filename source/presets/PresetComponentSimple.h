@@ -72,7 +72,7 @@ private:
     void revealFolder();
     void initialize();
 
-    bool writePresetFile (const juce::File& target);
+    bool writePresetFile (const juce::File& target, bool withVersion);
     juce::File currentPresetFile() const;
     juce::PopupMenu::Item command (const juce::String& text, const Icon& icon, void (PresetComponentSimple::*action)());
 

@@ -11,6 +11,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/XmlGuard.h"
 #include "presets/StateXml.h"
 
@@ -18,6 +23,7 @@ const juce::String PresetService::presetFileExtension { "brv" };
 const juce::String PresetService::presetLastPathProperty { "presetLastPathProperty" };
 const juce::String PresetService::PRESET_VERSION_ID { "PRESET_VERSION_ID" };
 const juce::String PresetService::foreignPresetTitle { "This preset is from another Brellvane's plug-in:\n" };
+const juce::String PresetService::unreadablePresetTitle { "This preset cannot be read:\n" };
 
 namespace
 {
@@ -68,8 +74,10 @@ void collectPresets (const juce::File& folder, std::vector<juce::String>& chain,
         return;
 
     chain.push_back (resolved);
-    out.addArray (folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
-                                         presetPattern(), juce::File::FollowSymlinks::no));
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false,
+                                                   presetPattern(), juce::File::FollowSymlinks::no))
+        if (PresetService::isPresetFile (file))
+            out.add (file);
     auto subFolders = folder.findChildFiles (juce::File::findDirectories | juce::File::ignoreHiddenFiles, false,
                                              "*", juce::File::FollowSymlinks::no);
     sortByPath (subFolders);
@@ -115,8 +123,74 @@ juce::Array<juce::File> PresetService::listFolder (const juce::File& folder, boo
     auto found = directories
         ? folder.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::no)
         : folder.findChildFiles (juce::File::findFiles, false, presetPattern(), juce::File::FollowSymlinks::no);
+    if (! directories)
+        found.removeIf ([] (const juce::File& f) { return ! isPresetFile (f); });
     sortByPath (found);
     return found;
+}
+
+bool PresetService::isPresetFile (const juce::File& file)
+{
+    struct stat info {};
+    return file != juce::File() && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+PresetService::FileText PresetService::readPresetFile (const juce::File& file)
+{
+    FileText result;
+    if (! isPresetFile (file))
+        return result;
+
+    // Non-blocking, in case the file was swapped for a FIFO since it was looked at; what was opened is
+    // checked again before anything is read from it.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        result.status = FileText::Status::unreadable;
+        return result;
+    }
+
+    struct stat info {};
+    if (::fstat (fd, &info) != 0)
+        result.status = FileText::Status::unreadable;
+    else if (! S_ISREG (info.st_mode))
+        result.status = FileText::Status::notAFile;
+    else if (info.st_size > static_cast<off_t> (XmlGuard::maxDocumentBytes))
+        result.status = FileText::Status::tooLarge;
+    else
+    {
+        // To the end, but never more than one byte past the limit (the file may grow meanwhile).
+        std::string data;
+        data.reserve (static_cast<size_t> (info.st_size) + 1);
+        char chunk[65536];
+        bool failed = false;
+        while (data.size() <= XmlGuard::maxDocumentBytes)
+        {
+            const auto n = ::read (fd, chunk, sizeof chunk);
+            if (n > 0)
+                data.append (chunk, static_cast<size_t> (n));
+            else if (n == 0)
+                break;
+            else if (errno != EINTR)
+            {
+                failed = true;
+                break;
+            }
+        }
+
+        if (failed)
+            result.status = FileText::Status::unreadable;
+        else if (data.size() > XmlGuard::maxDocumentBytes)
+            result.status = FileText::Status::tooLarge;
+        else
+        {
+            result.status = FileText::Status::read;
+            // As the framework reads a text file: UTF-8, or UTF-16 after its byte-order mark.
+            result.text = juce::String::createStringFromData (data.data(), static_cast<int> (data.size()));
+        }
+    }
+    ::close (fd);
+    return result;
 }
 
 bool PresetService::samePath (const juce::String& a, const juce::String& b)
@@ -182,7 +256,7 @@ juce::Array<juce::File> PresetService::findAllPresets() const
 //==============================================================================
 void PresetService::initLoadPreset (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (! isPresetFile (file))
         return;
 
     const auto path = file.getFullPathName();
@@ -238,15 +312,31 @@ void PresetService::applyLocks (juce::ValueTree& loaded, const juce::ValueTree& 
 
 bool PresetService::loadPreset (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    const auto content = readPresetFile (file);
+    if (content.status == FileText::Status::notAFile)
+        return false;
+
+    // Said as it is, with the path: nothing was read, so nothing changes, not even the current preset.
+    if (content.status == FileText::Status::unreadable)
+    {
+        if (showWarning)
+            showWarning (unreadablePresetTitle, file.getFullPathName());
+        return false;
+    }
+    return loadPreset (file, content);
+}
+
+bool PresetService::loadPreset (const juce::File& file, const FileText& content)
+{
+    if (content.status != FileText::Status::read && content.status != FileText::Status::tooLarge)
         return false;
 
     initLoadPreset (file);
 
-    // A file larger than any preset is not read at all; it is refused like a malformed one.
+    // A file larger than any preset was not read at all; it is refused like a malformed one.
     juce::ValueTree loaded;
-    if (file.getSize() <= static_cast<juce::int64> (XmlGuard::maxDocumentBytes))
-        if (auto xml = StateXml::parse (file.loadFileAsString()))
+    if (content.status == FileText::Status::read)
+        if (auto xml = StateXml::parse (content.text))
             loaded = StateXml::treeFromXml (*xml, apvts);
 
     if (! loaded.isValid() || loaded.getType() != rootType)

@@ -38,6 +38,7 @@ public:
     static const juce::String presetLastPathProperty;  // attribute of the current preset path in the host state
     static const juce::String PRESET_VERSION_ID;       // root property set to "1.1" by "Add New"
     static const juce::String foreignPresetTitle;      // title of the warning for another product's preset
+    static const juce::String unreadablePresetTitle;   // title of the warning for a preset that cannot be read
 
     // Documents/"Brellvane Audio"/"Orvanel" of the current user, evaluated on each call.
     static juce::File presetDefaultRootDirectory();
@@ -72,6 +73,25 @@ public:
     // Whether two full paths name the same file: exact on case-sensitive file systems.
     static bool samePath (const juce::String& a, const juce::String& b);
 
+    // Whether file is a regular file, links followed: the only kind of file a preset can be. FIFOs,
+    // devices and sockets are not (opening one for reading could block), nor is a broken link.
+    static bool isPresetFile (const juce::File& file);
+
+    // A preset file's content, read without ever blocking on the file.
+    struct FileText
+    {
+        enum class Status
+        {
+            read,           // text holds the file's content
+            notAFile,       // missing, a folder, a link to nowhere, or not a regular file
+            unreadable,     // a regular file that cannot be opened or read
+            tooLarge        // larger than any document this plug-in reads
+        };
+        Status status = Status::notAFile;
+        juce::String text;
+    };
+    static FileText readPresetFile (const juce::File& file);
+
     //==============================================================================
     // Current preset and loading.
 
@@ -79,7 +99,12 @@ public:
     void initLoadPreset (const juce::File& file);
 
     // Applies a preset file to the live tree, keeping locked parameters and source trees. True when applied.
+    // A file that is not a preset file changes nothing; one that cannot be read is reported and changes
+    // nothing either: the current preset stays.
     bool loadPreset (const juce::File& file);
+
+    // The same with the file's content already read by readPresetFile (status read or tooLarge).
+    bool loadPreset (const juce::File& file, const FileText& content);
 
     // Clears the lock list, restores the default tree (the undo history is kept), calls onPresetLoaded and
     // forgets the current preset. The tree is swapped under the parameter tree's own lock, so a host copying

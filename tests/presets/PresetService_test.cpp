@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <atomic>
+#include <sys/stat.h>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -13,6 +14,8 @@
 
 #include "support/PlainValue.h"
 #include "support/TestProcessorBase.h"
+#include "support/FifoWatchdog.h"
+#include "support/UnprivilegedFileAccess.h"
 
 #include "core/ParameterTable.h"
 #include "presets/PresetService.h"
@@ -331,6 +334,55 @@ TEST_F (PresetServiceTest, ForeignRootIsRefusedButTheFileBecomesCurrent)
     EXPECT_EQ (warnings[0].message, "Sonarix");
     EXPECT_NEAR (value ("Feedback"), 1.0f, 1e-6f);
     EXPECT_EQ (service->getCurrentPresetPath(), file.getFullPathName());
+    EXPECT_EQ (loadedCallbacks, 0);
+}
+
+// A preset the user may not read (as root too: see UnprivilegedFileAccess) is reported as such, with its
+// path, and changes nothing: not the parameters, not the current preset.
+TEST_F (PresetServiceTest, PresetThatCannotBeReadIsReportedAndChangesNothing)
+{
+    const auto lead = writePreset (root.getChildFile ("User/Lead.brv"), { { "InputGain", -6.0f } });
+    ASSERT_TRUE (service->loadPreset (lead));
+    const auto locked = writePreset (root.getChildFile ("User/Locked.brv"), { { "InputGain", 5.0f } });
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+    loadedCallbacks = 0;
+
+    {
+        UnprivilegedFileAccess asAUser;
+        ASSERT_FALSE (UnprivilegedFileAccess::canOpen (locked));
+        EXPECT_FALSE (service->loadPreset (locked));
+    }
+
+    ASSERT_EQ (warnings.size(), 1u);
+    EXPECT_EQ (warnings[0].title, "This preset cannot be read:\n");
+    EXPECT_EQ (warnings[0].message, locked.getFullPathName());
+    EXPECT_NEAR (value ("InputGain"), -6.0f, 1e-4f);
+    EXPECT_EQ (service->getCurrentPresetPath(), lead.getFullPathName());
+    EXPECT_EQ (loadedCallbacks, 0);
+}
+
+// Only regular files are presets. A named pipe called like a preset is not listed, and nothing opens it
+// (opening one for reading waits for a writer, for good); nor is a link to nowhere.
+TEST_F (PresetServiceTest, HostileFifoAndBrokenLinkAreNeitherListedNorOpened)
+{
+    const auto user = root.getChildFile ("User");
+    const auto pad = writePreset (user.getChildFile ("Pad.brv"), {});
+    const auto fifo = user.getChildFile ("Hang.brv");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto broken = user.getChildFile ("Gone.brv");
+    ASSERT_TRUE (home.getChildFile ("nowhere.brv").createSymbolicLink (broken, true));
+
+    FifoWatchdog watchdog (fifo);
+    service->buildPresetsTree (user);
+    EXPECT_EQ (paths (service->getPresetsTree()), (juce::StringArray { root.getFullPathName(), pad.getFullPathName() }));
+    EXPECT_EQ (service->findAllPresets(), (juce::Array<juce::File> { pad }));
+    EXPECT_FALSE (service->loadPreset (fifo));
+    EXPECT_FALSE (service->loadPreset (broken));
+    service->initLoadPreset (fifo);
+
+    EXPECT_FALSE (watchdog.readerSeen());
+    EXPECT_TRUE (warnings.empty());
+    EXPECT_TRUE (service->getCurrentPresetPath().isEmpty());
     EXPECT_EQ (loadedCallbacks, 0);
 }
 

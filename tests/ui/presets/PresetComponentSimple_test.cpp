@@ -4,6 +4,8 @@
 #include "core/ParameterTable.h"
 #include "support/PlainValue.h"
 #include "support/TestProcessorBase.h"
+#include "support/FifoWatchdog.h"
+#include "support/UnprivilegedFileAccess.h"
 #include "ui/main/TemporaryFolders.h"
 #include "ui/support/ControlsTestSupport.h"
 #include "ui/support/UiTestSupport.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
 #include <memory>
 #include <vector>
 
@@ -333,6 +336,60 @@ TEST_F (PresetBarTest, PreviousAndNextStepThroughEveryPresetAndWrap)
     EXPECT_TRUE (log->warnings.empty());
 }
 
+// Only regular files are presets: a named pipe and a link to nowhere are passed over both ways, and
+// nothing waits on the pipe (opening it for reading would wait for a writer for good).
+TEST_F (PresetBarTest, HostileNextAndPreviousPassOverAFifoAndABrokenLink)
+{
+    const auto a = writePreset ("User/A.brv", 1.0f);
+    const auto c = writePreset ("User/C.brv", 3.0f);
+    ASSERT_EQ (::mkfifo (user.getChildFile ("B.brv").getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_TRUE (base.getChildFile ("nowhere.brv").createSymbolicLink (user.getChildFile ("Broken.brv"), true));
+    FifoWatchdog watchdog (user.getChildFile ("B.brv"));
+    makeBar();
+    EXPECT_EQ (describe (menu(), false), "Add New Reveal Folder Initialize - User[user-]{A C}");
+    ASSERT_TRUE (service->loadPreset (a));
+
+    const std::pair<const char*, juce::File> steps[] = { { "Next", c }, { "Next", a }, { "Previous", c }, { "Previous", a } };
+    for (const auto& [button, expected] : steps)
+    {
+        press (button);
+        EXPECT_EQ (service->getCurrentPresetPath(), expected.getFullPathName()) << button;
+    }
+    EXPECT_NEAR (inputGain(), 1.0f, 1e-4f);
+    EXPECT_TRUE (log->warnings.empty());
+    EXPECT_FALSE (watchdog.readerSeen());
+}
+
+// A preset that cannot be read (as root too: see UnprivilegedFileAccess) is passed over by the arrows
+// without a word; chosen from the menu it is reported, and the name shown stays the one before.
+TEST_F (PresetBarTest, PresetThatCannotBeReadIsPassedOverOrReported)
+{
+    const auto a = writePreset ("User/A.brv", 1.0f);
+    const auto b = writePreset ("User/B.brv", 2.0f);
+    const auto c = writePreset ("User/C.brv", 3.0f);
+    ASSERT_EQ (::chmod (b.getFullPathName().toRawUTF8(), 0), 0);
+    makeBar();
+    ASSERT_TRUE (service->loadPreset (a));
+    EXPECT_EQ (shownName(), "A / User");
+
+    UnprivilegedFileAccess asAUser;
+    ASSERT_FALSE (UnprivilegedFileAccess::canOpen (b));
+
+    press ("Next");
+    EXPECT_EQ (service->getCurrentPresetPath(), c.getFullPathName());
+    press ("Previous");
+    EXPECT_EQ (service->getCurrentPresetPath(), a.getFullPathName());
+    EXPECT_TRUE (log->warnings.empty());
+
+    choose ("B");
+    ASSERT_EQ (log->warnings.size(), 1u);
+    EXPECT_EQ (log->warnings[0].title, "This preset cannot be read:\n");
+    EXPECT_EQ (log->warnings[0].message, b.getFullPathName());
+    EXPECT_EQ (service->getCurrentPresetPath(), a.getFullPathName());
+    EXPECT_NEAR (inputGain(), 1.0f, 1e-4f);
+    EXPECT_EQ (shownName(), "A / User");
+}
+
 TEST_F (PresetBarTest, AddNewWritesIntoTheUserFolderAndClearsUndo)
 {
     makeBar();
@@ -415,6 +472,8 @@ TEST_F (PresetBarTest, HostileLongNameReportsTheFailedWrite)
     EXPECT_EQ (log->warnings[0].title, "Could not create preset file!");
     EXPECT_EQ (log->warnings[0].message, user.getChildFile (name + ".brv").getFullPathName());
     EXPECT_TRUE (service->getCurrentPresetPath().isEmpty());
+    // Nothing was saved, so the state the host saves does not claim the preset format's version either.
+    EXPECT_FALSE (holder.apvts.copyState().hasProperty ("PRESET_VERSION_ID"));
 }
 
 TEST_F (PresetBarTest, OverwriteWritesTheCurrentPresetAndKeepsUndo)
