@@ -71,12 +71,11 @@ TEST (HostLv2Description, NamesTheAuthorsAddressesAndTheVersion)
     EXPECT_TRUE (objectOf (lines, "foaf:homepage").startsWith ("<https://")) << objectOf (lines, "foaf:homepage");
     EXPECT_TRUE (objectOf (lines, "foaf:mbox").startsWith ("<mailto:")) << objectOf (lines, "foaf:mbox");
 
-    // LV2 has no major version (it lies in the URI): "1.0.0" is minor 0, micro 0.
-    const auto version = juce::StringArray::fromTokens (ORVANEL_TEST_VERSION, ".", "");
-    ASSERT_EQ (version.size(), 3);
-    EXPECT_EQ (objectOf (lines, "lv2:minorVersion"), version[1]);
-    EXPECT_EQ (objectOf (lines, "lv2:microVersion"), version[2]);
-    EXPECT_EQ (objectOf (lines, "doap:revision"), "\"" ORVANEL_TEST_VERSION "\"");
+    // LV2 has no major version (it lies in the URI): 1.1.0 is minor 1, micro 0. A minor version of 0
+    // would mark a development build, which hosts do not show a version for.
+    EXPECT_EQ (objectOf (lines, "lv2:minorVersion"), "1");
+    EXPECT_EQ (objectOf (lines, "lv2:microVersion"), "0");
+    EXPECT_EQ (objectOf (lines, "doap:revision"), "\"1.1.0\"");
 }
 
 TEST (HostVst3Description, GivesTheVersion)
@@ -84,7 +83,7 @@ TEST (HostVst3Description, GivesTheVersion)
     juce::PluginDescription description;
     auto plugin = loadBuilt (PluginKind::vst3, 48000.0, 512, &description);
     ASSERT_NE (plugin, nullptr);
-    EXPECT_EQ (description.version, ORVANEL_TEST_VERSION);
+    EXPECT_EQ (description.version, "1.1.0");
     EXPECT_EQ (description.manufacturerName, "Brellvane Audio");
 }
 } // namespace

@@ -4,21 +4,9 @@
 #include "ui/controls/Palette.h"
 #include "ui/main/Links.h"
 
-namespace
-{
-juce::String pluginVersion()
-{
-   #ifdef JucePlugin_VersionString
-    return JucePlugin_VersionString;
-   #else
-    return "1.1";
-   #endif
-}
-} // namespace
-
 AboutComponent::AboutComponent()
     : titleText ("Orvanel"),
-      versionText (versionTextFor (pluginVersion(), juce::Time::getCompilationDate())),
+      versionText (versionTextFor (shortVersion (JucePlugin_VersionString), __DATE__)),
       rightsText (juce::String::fromUTF8 ("\xc2\xa9 Brellvane Audio. All rights reserved.")),
       namesText ("Sound design and development: the Brellvane Audio team")
 {
@@ -35,11 +23,26 @@ AboutComponent::AboutComponent()
 
 AboutComponent::~AboutComponent() = default;
 
-juce::String AboutComponent::versionTextFor (const juce::String& version, juce::Time buildDate)
+juce::String AboutComponent::shortVersion (const juce::String& version)
 {
-    // Time::getMonthName passes the English short name through the translation table.
-    return version + " " + "\nBuild date: " + juce::Time::getMonthName (buildDate.getMonth(), true) + " "
-         + juce::String (buildDate.getDayOfMonth()) + " " + juce::String (buildDate.getYear()) + " ";
+    auto numbers = juce::StringArray::fromTokens (version, ".", {});
+    numbers.removeRange (2, numbers.size());
+    return numbers.joinIntoString (".");
+}
+
+juce::String AboutComponent::buildDateText (const char* compilerDate)
+{
+    // "Mmm dd yyyy", a day below 10 padded with a space.
+    auto parts = juce::StringArray::fromTokens (compilerDate, " ", {});
+    parts.removeEmptyStrings();
+    if (parts.size() != 3)
+        return parts.joinIntoString (" ");
+    return juce::translate (parts[0]) + " " + juce::String (parts[1].getIntValue()) + " " + parts[2];
+}
+
+juce::String AboutComponent::versionTextFor (const juce::String& version, const char* compilerDate)
+{
+    return version + " " + "\nBuild date: " + buildDateText (compilerDate) + " ";
 }
 
 juce::String AboutComponent::productDescription()

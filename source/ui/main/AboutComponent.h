@@ -28,8 +28,15 @@ public:
     // The product description the main window gives the overlay.
     static juce::String productDescription();
 
-    // "<version> \nBuild date: <Mon> <day> <year> " for a build date.
-    static juce::String versionTextFor (const juce::String& version, juce::Time buildDate);
+    // The version as the box shows it: "1.1" for the product's "1.1.0".
+    static juce::String shortVersion (const juce::String& version);
+
+    // "Mar 9 2024" for the compiler's date text ("Mar  9 2024", as __DATE__ gives it): the month's short
+    // name through the translation table, the day without padding, the year.
+    static juce::String buildDateText (const char* compilerDate);
+
+    // "<version> \nBuild date: <Mon> <day> <year> " for a compiler's date text.
+    static juce::String versionTextFor (const juce::String& version, const char* compilerDate);
 
     // Opens the link button's address; the desktop's opener unless replaced.
     std::function<void (const juce::URL&)> onOpenLink;

@@ -9,6 +9,8 @@ using uitest::click;
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace
 {
 // Stands in for the main window: its background and a button near the top left, like the burger.
@@ -88,11 +90,24 @@ TEST_F (AboutComponentTest, LinkButtonOpensTheSiteAndLeavesTheOverlayShown)
 
 TEST_F (AboutComponentTest, VersionLineHoldsTheVersionThenTheBuildDate)
 {
-    EXPECT_EQ (AboutComponent::versionTextFor ("1.1", juce::Time (2024, 2, 9, 12, 0)), "1.1 \nBuild date: Mar 9 2024 ");
-    const auto lines = juce::StringArray::fromLines (about.versionText);
-    ASSERT_EQ (lines.size(), 2);
-    EXPECT_EQ (lines[0], juce::String (JucePlugin_VersionString) + " ");
-    EXPECT_TRUE (lines[1].startsWith ("Build date: "));
+    // The compiler's date pads a day below 10 with a space; the box shows the day without it.
+    const std::pair<const char*, const char*> dates[] = {
+        { "Mar  9 2024", "1.1 \nBuild date: Mar 9 2024 " },
+        { "Dec 31 2025", "1.1 \nBuild date: Dec 31 2025 " },
+        { "Jan  1 2030", "1.1 \nBuild date: Jan 1 2030 " },
+        { "Oct 10 2026", "1.1 \nBuild date: Oct 10 2026 " },
+    };
+    for (const auto& [compilerDate, expected] : dates)
+        EXPECT_EQ (AboutComponent::versionTextFor ("1.1", compilerDate), expected) << compilerDate;
+
+    EXPECT_EQ (AboutComponent::shortVersion ("1.1.0"), "1.1");
+    EXPECT_EQ (AboutComponent::shortVersion ("2.10.3"), "2.10");
+
+    // The box itself: the product's version and this build's date in that form.
+    EXPECT_TRUE (std::regex_match (about.versionText.toStdString(),
+                                   std::regex ("1\\.1 \nBuild date: (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+                                               "[1-9][0-9]? 20[0-9]{2} ")))
+        << about.versionText;
     EXPECT_EQ (juce::StringArray::fromLines (AboutComponent::productDescription()).size(), 9);
 }
 

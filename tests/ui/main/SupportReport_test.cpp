@@ -103,7 +103,7 @@ TEST (SupportReport, SessionOfAProcessorNamesItsFormatAndSettings)
     EXPECT_EQ (session.sampleRate, 44100.0);
     EXPECT_EQ (session.blockSize, 512);
     EXPECT_EQ (session.editorScale, 0.75f);
-    EXPECT_EQ (session.pluginVersion, JucePlugin_VersionString);
+    EXPECT_EQ (session.pluginVersion, "1.1.0");
 }
 
 TEST (SupportReport, MailLinkKeepsPlusHashAndAmpersand)
