@@ -2,13 +2,16 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "core/HostState.h"
 #include "core/PluginProcessor.h"
+#include "core/XmlGuard.h"
 #include "core/ValueTreeHandle.h"
 #include "engine/ProcessorObj.h"
+#include "modulation/SourceTree.h"
 #include "presets/PresetService.h"
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
@@ -74,7 +77,41 @@ inline void exercise (OrvanelAudioProcessor& p)
         abort();
 }
 
-// Seeds: states and presets as the plug-in writes them, fresh and edited.
+// A source text of pieces piece(0), piece(1), ... after head, as long as it stays within the 64 KB limit.
+template <typename Piece>
+juce::String filledText (const std::string& head, Piece&& piece)
+{
+    std::string text = head;
+    for (int i = 0;; ++i)
+    {
+        const std::string next = piece (i);
+        if (text.size() + next.size() > SourceTree::maxTextBytes)
+            return juce::String (text.c_str());
+        text += next;
+    }
+}
+
+// A state block around an XML text.
+inline juce::MemoryBlock blockOfText (const std::string& text)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) text.size());
+    out.write (text.data(), text.size());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+
+// The XML text inside a state block.
+inline juce::String xmlTextOf (const juce::MemoryBlock& block)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+}
+
+// Seeds: states and presets as the plug-in writes them, fresh and edited, then with every source text near
+// its limit, then that near the document limit.
 inline juce::Array<juce::MemoryBlock> seedStates()
 {
     auto& p = processor();
@@ -101,15 +138,28 @@ inline juce::Array<juce::MemoryBlock> seedStates()
     p.processorObj->presetService->setLockedIds ({ "InputGain", "LFO_3" });
     seeds.add (stateOf (p));
 
+    // Every source text just under its 64 KB limit.
+    for (int n = 1; n <= 8; ++n)
+    {
+        auto tree = apvts.state.getChildWithName ("LFO_" + juce::String (n));
+        tree.setProperty ("WTpoints", filledText ({}, [] (int i) { return std::to_string (i % 512) + ",0.457;"; }), nullptr);
+        tree.setProperty ("WTexp", filledText ("EXP;", [] (int i) { return std::to_string (i % 512) + ",0.25;"; }), nullptr);
+        tree.setProperty ("Steps", filledText ({}, [] (int i) { return i % 2 == 0 ? "0.5;" : "-0.12;"; }), nullptr);
+    }
+    seeds.add (stateOf (p));
+
+    // The same just under the document limit, the rest taken by a lock list of known and unknown entries.
+    auto text = xmlTextOf (seeds.getLast()).toStdString();
+    const auto at = text.find ("UI_BYPASSED=\"") + 13;
+    std::string locks;
+    for (int i = 0; text.size() + locks.size() < XmlGuard::maxDocumentBytes - 64; ++i)
+        locks += i % 3 == 0 ? "InputGain;" : i % 3 == 1 ? "LFO_" + std::to_string (i % 9) + ";" : "x" + std::to_string (i) + ";";
+    text.insert (at, locks);
+    seeds.add (blockOfText (text));
+
     // Back to a fresh instance's state for the run.
     HostState::restore (*p.processorObj, seeds[0].getData(), (int) seeds[0].getSize());
     return seeds;
-}
-
-// The XML text inside a state block.
-inline juce::String xmlTextOf (const juce::MemoryBlock& block)
-{
-    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
 }
 
 // With ORVANEL_FUZZ_SEEDS=folder the target writes its seed corpus there and exits.

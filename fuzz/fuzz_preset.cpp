@@ -24,8 +24,22 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     FuzzSupport::writeSeedsIfAsked ([] (const juce::File& dir)
     {
         const auto seeds = FuzzSupport::seedStates();
+        std::string text;
         for (int i = 0; i < seeds.size(); ++i)
-            dir.getChildFile ("preset" + juce::String (i) + ".brv").replaceWithText (presetTextOf (seeds[i]));
+        {
+            text = presetTextOf (seeds[i]).toStdString();
+            dir.getChildFile ("preset" + juce::String (i) + ".brv").replaceWithData (text.data(), text.size());
+        }
+
+        // The last preset again, grown to just under the document limit by parameters written twice (a
+        // reader takes the first of each).
+        const std::string extra = "  <PARAM id=\"DryWet\" value=\"0.25\"/>\r\n";
+        auto at = text.rfind ("</Orvanel>");
+        std::string filler;
+        while (text.size() + filler.size() + extra.size() < XmlGuard::maxDocumentBytes - 64)
+            filler += extra;
+        text.insert (at, filler);
+        dir.getChildFile ("preset" + juce::String (seeds.size()) + ".brv").replaceWithData (text.data(), text.size());
     });
     FuzzSupport::processor();
     return 0;

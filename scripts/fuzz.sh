@@ -2,8 +2,10 @@
 # Builds the libFuzzer targets with clang (AddressSanitizer + UBSan + coverage) and runs them.
 #   scripts/fuzz.sh [state|preset|all] [seconds]      default: all, 3600 seconds each, side by side
 # Target "state" feeds setStateInformation, "preset" loads ".brv" files. Each starts from a seed corpus of
-# real states and presets that the target writes itself; new inputs are kept in build-fuzz/corpus/<target>,
-# crashing inputs in build-fuzz/artifacts/<target>. Re-run one input: build-fuzz/fuzz/fuzz_state FILE
+# real states and presets that the target writes itself (up to source texts at their 64 KB limit and
+# documents at the 4 MB limit); new inputs are kept in build-fuzz/corpus/<target>, crashing inputs in
+# build-fuzz/artifacts/<target>. Re-run one input: build-fuzz/fuzz/fuzz_state FILE
+# FUZZ_SEED=n fixes libFuzzer's random seed (CI does), so that a run can be repeated.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,12 +43,18 @@ run() {
   local target=$1 corpus="$dir/corpus/$1" artifacts="$dir/artifacts/$1"
   mkdir -p "$corpus" "$artifacts"
   ORVANEL_FUZZ_SEEDS="$corpus" "$dir/fuzz/$target"
-  "$dir/fuzz/$target" "$corpus" -dict=fuzz/xml.dict -max_len=65536 -timeout=10 -rss_limit_mb=4096 \
-    -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" 2>&1 | tee "$dir/$target.log" | grep -v "^#" || true
+  # Inputs may grow at once (-len_control=0) up to a little past the 4 MB document limit, so that both
+  # sides of every size limit are reached.
+  # The exit status goes through a file: the run's output is shown while it lasts.
+  { "$dir/fuzz/$target" "$corpus" -dict=fuzz/xml.dict -max_len=$((4 * 1024 * 1024 + 65536)) -len_control=0 \
+      -timeout=10 -rss_limit_mb=4096 ${FUZZ_SEED:+-seed=$FUZZ_SEED} \
+      -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" 2>&1 \
+      && echo 0 >"$dir/$target.status" || echo $? >"$dir/$target.status"; } | tee "$dir/$target.log" | grep -v "^#" || true
   grep -E "stat::number_of_executed_units|stat::new_units_added" "$dir/$target.log" || true
-  # libFuzzer keeps crashing, leaking, slow and timed-out inputs as artifacts.
-  if compgen -G "$artifacts/*" >/dev/null; then
-    echo "$target: findings in $artifacts" >&2
+  # libFuzzer keeps crashing, leaking, slow and timed-out inputs as artifacts; a run that ended otherwise
+  # than normally (its start-up failed, say) counts as a finding too.
+  if compgen -G "$artifacts/*" >/dev/null || [ "$(cat "$dir/$target.status")" != 0 ]; then
+    echo "$target: findings in $artifacts (exit status $(cat "$dir/$target.status"))" >&2
     return 1
   fi
 }
