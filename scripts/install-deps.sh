@@ -19,6 +19,9 @@ packages=(
   xvfb xauth openbox xdotool
   # The Standalone window test and scripts/screenshot.sh: find the window, take and measure its picture.
   x11-utils imagemagick
+  # The clang checks and the fuzz targets (scripts/clang-check.sh, scripts/fuzz.sh): clang and its
+  # libFuzzer and sanitizer runtimes, which the clang package only recommends.
+  clang libclang-rt-14-dev
 )
 
 export DEBIAN_FRONTEND=noninteractive

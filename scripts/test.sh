@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds everything in Release with warnings on and runs every test;
 # then runs the concurrency and hostile-input tests again under AddressSanitizer/UBSan and ThreadSanitizer.
+# Beside all this, clang builds the fuzz targets and runs them, and runs the DSP tests of a clang build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,11 +9,37 @@ bash scripts/install-deps.sh
 
 jobs=$(nproc)
 BUILD_DIR=${BUILD_DIR:-build}
+started=$SECONDS
+phase() { echo "== $1 after $(( (SECONDS - started) / 60 )) min $(( (SECONDS - started) % 60 )) s"; }
+
+# The clang checks (scripts/clang-check.sh: fuzz targets built and run, DSP tests of a clang build) run
+# from the start at low priority, on the cores the GCC builds leave idle (links, the ends of builds, the
+# test runs), with half the jobs so that the builds side by side stay within memory. In a session of their
+# own, so that an early failure here stops them too.
+clang_log="$BUILD_DIR-clang.log"
+clang_pid=""
+if [ "${ORVANEL_SKIP_CLANG:-0}" != "1" ]; then
+  setsid -w nice -n 10 bash scripts/clang-check.sh "$BUILD_DIR" $(( jobs > 1 ? jobs / 2 : 1 )) >"$clang_log" 2>&1 &
+  clang_pid=$!
+  trap 'kill -- -"$clang_pid" 2>/dev/null || true' EXIT
+fi
+# The clang checks' output follows everything else; their status counts like any other.
+finish_clang() {
+  [ -n "$clang_pid" ] || return 0
+  local status=0
+  wait "$clang_pid" || status=$?
+  echo "== clang checks"
+  cat "$clang_log"
+  [ $status -eq 0 ] || echo "clang checks failed (status $status)" >&2
+  return $status
+}
 
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD_DIR" -j"$jobs"
+phase "Release build"
 # The editor's window tests get a private X display; the host tests bring their own HOME.
 bash scripts/with-display.sh ctest --test-dir "$BUILD_DIR" --output-on-failure -j"$jobs"
+phase "Release tests"
 
 if [ "${ORVANEL_SKIP_SANITIZERS:-0}" != "1" ]; then
   # Both checking builds run side by side; each may use three quarters of the cores so that neither
@@ -39,5 +66,10 @@ if [ "${ORVANEL_SKIP_SANITIZERS:-0}" != "1" ]; then
   status=0
   wait $asan || status=1
   wait $tsan || status=1
+  phase "sanitizer builds and tests"
+  finish_clang || status=1
+  phase "all"
   exit $status
 fi
+finish_clang
+phase "all"
