@@ -88,3 +88,15 @@ void ChaosContainer::resized()
     curveTypeSelector->setBounds (w - std::min (w, 300), 0, 300, 35);
     chaos.setBounds (0, 40, w, std::max (0, h - 40));
 }
+
+//==============================================================================
+bool ChaosContainer::repaintWhatMoved()
+{
+    return chaos.repaintIfMoved();
+}
+
+void ChaosContainer::paletteChanged()
+{
+    chaos.paletteChanged();
+    repaint();
+}

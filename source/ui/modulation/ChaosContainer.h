@@ -24,6 +24,9 @@ public:
     void changeLFO (int n) override;
     // Re-reads the shown source's law from the tree and redraws.
     void refreshUI() override;
+    // The view follows its playhead; a new palette redraws its picture.
+    bool repaintWhatMoved() override;
+    void paletteChanged() override;
 
     Chaos chaos;
     juce::ComboBox curveTypeCombo { "CurveType" };

@@ -190,7 +190,30 @@ void Draw::paint (juce::Graphics& g)
             g.drawEllipse (marker.centre.x - 4.0f, marker.centre.y - 4.0f, 8.0f, 8.0f, 1.0f);
     }
 
-    if (lfo != nullptr && lfo->isOn && ! isMouseButtonDown())
-        CurvePainting::drawPlayhead (g, DrawModel::playhead (state, lfo->phase, lfo->outputValue, w, h),
-                                     Palette::secondaryColour, Palette::selectionColour);
+    const auto playhead = playheadNow();
+    if (g.getClipBounds().contains (getLocalBounds()))
+        paintedPlayhead = playhead;
+    if (playhead)
+        CurvePainting::drawPlayhead (g, *playhead, Palette::secondaryColour, Palette::selectionColour);
+}
+
+std::optional<EditorMath::Playhead> Draw::playheadNow() const
+{
+    if (lfo == nullptr || ! lfo->isOn || isMouseButtonDown())
+        return std::nullopt;
+    return DrawModel::playhead (state, lfo->phase, lfo->outputValue, getWidth(), getHeight());
+}
+
+bool Draw::repaintIfMoved()
+{
+    if (! needsRedraw && playheadNow() == paintedPlayhead)
+        return false;
+    repaint();
+    return true;
+}
+
+void Draw::paletteChanged()
+{
+    needsRedraw = true;
+    repaint();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -44,6 +45,16 @@ public:
 
     const DrawModel::DrawState& getState() const noexcept { return state; }
 
+    // The playhead the view would draw now; none while the source is off or a button is held on the view.
+    std::optional<EditorMath::Playhead> playheadNow() const;
+
+    // For the refresh timer: repaints when the playhead moved since the last paint or the picture is stale;
+    // true when it asked for a repaint. Allocation-free.
+    bool repaintIfMoved();
+
+    // Draws the cached picture again in the current palette, from the curve it already holds.
+    void paletteChanged();
+
     VRX_LFO* lfo = nullptr;        // the shown source, not owned
     juce::String lfoName;          // "1".."8"; empty or "0" while no source is shown
     juce::String readoutText;      // the pointer readout, shown by the container
@@ -62,6 +73,7 @@ private:
     DrawModel::DrawState state;
     DrawModel::Grab grab;
     juce::Image cachedImage;
+    std::optional<EditorMath::Playhead> paintedPlayhead;   // of the last paint of the whole view
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Draw)
 };

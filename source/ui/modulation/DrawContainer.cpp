@@ -164,3 +164,15 @@ std::unique_ptr<juce::Drawable> DrawContainer::createPresetImage (int shape)
     image->setStrokeType (juce::PathStrokeType (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     return image;
 }
+
+//==============================================================================
+bool DrawContainer::repaintWhatMoved()
+{
+    return draw.repaintIfMoved();
+}
+
+void DrawContainer::paletteChanged()
+{
+    draw.paletteChanged();
+    repaint();
+}

@@ -23,6 +23,9 @@ public:
     void changeLFO (int n) override;
     // Reloads the shown source's curve from the tree.
     void refreshUI() override;
+    // The view follows its playhead; a new palette redraws its picture.
+    bool repaintWhatMoved() override;
+    void paletteChanged() override;
 
     Draw draw;
     juce::TextButton resetButton { "Reset" };

@@ -23,6 +23,15 @@ public:
 
     // Reloads the shown source from the tree: after undo, redo and state loads.
     virtual void refreshUI() {}
+
+    // The main window's refresh timer, while this editor is shown: repaints the view when what it would
+    // draw now differs from what it last drew (the playhead, the current step, a curve the source has drawn
+    // anew); true when it asked for a repaint. Cheap and allocation-free: values already at hand.
+    virtual bool repaintWhatMoved() { return false; }
+
+    // The palette changed: pictures drawn in the old colours are drawn again and the editor repainted once.
+    // Nothing is reloaded; neither the tree nor the source is touched.
+    virtual void paletteChanged() { repaint(); }
 };
 
 // How the panel gets its editors. An empty factory gives a plain placeholder in that slot.

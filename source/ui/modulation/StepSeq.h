@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "modulation/VRX_LFO.h"
@@ -36,6 +38,13 @@ public:
 
     bool hasSource() const { return lfoTreeName.isNotEmpty() && lfoTreeName != "LFO_0"; }
 
+    // The column of the source's current step as the view would cover it now; none while the source is off.
+    std::optional<juce::Rectangle<float>> currentStepNow() const;
+
+    // For the refresh timer: repaints when the current step's column changed since the last paint; true when
+    // it asked for a repaint. Allocation-free.
+    bool repaintIfMoved();
+
     StepSeqModel::StepState state;
     VRX_LFO* lfo = nullptr;   // the shown source, not owned
 
@@ -48,6 +57,7 @@ private:
     juce::AudioProcessorValueTreeState& apvts;
     const juce::String& lfoTreeName;
     juce::UndoManager* undoManager;
+    std::optional<juce::Rectangle<float>> paintedStep;   // of the last paint of the whole view
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StepSeq)
 };

@@ -212,3 +212,9 @@ std::unique_ptr<juce::Drawable> StepSeqContainer::createArrowImage (float dx, fl
     image->setFill (juce::FillType (juce::Colours::white));
     return image;
 }
+
+//==============================================================================
+bool StepSeqContainer::repaintWhatMoved()
+{
+    return stepSeq.repaintIfMoved();
+}

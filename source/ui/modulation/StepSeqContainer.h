@@ -28,6 +28,9 @@ public:
     void changeLFO (int n) override;
     // Reloads the shown source's count, mode and steps from the tree.
     void refreshUI() override;
+    // The view follows the source's current step. (A new palette needs only the repaint every editor gets:
+    // everything here reads the palette as it paints.)
+    bool repaintWhatMoved() override;
 
     int lfoIndex = 1;
     juce::String lfoTreeName { "LFO_1" };
