@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using juce::Colour;
 
 //==============================================================================
@@ -410,6 +412,51 @@ TEST_F (KnobPanel, PaletteChangeShowsOnTheNextPaint)
     EXPECT_TRUE (uitest::near (uitest::pixelAt (image, arcAtThreeQuarters.x, arcAtThreeQuarters.y),
                                Colour (31, 135, 34), 3))
         << uitest::pixelAt (image, arcAtThreeQuarters.x, arcAtThreeQuarters.y).toDisplayString (true);
+}
+
+// The refresh timer's question, asked after each paint: only what changes the overlay's picture asks for a
+// repaint. A source that is off draws no dot, so its output moving changes nothing on screen.
+TEST_F (KnobPanel, RefreshAsksForARepaintOnlyWhenTheOverlayChanges)
+{
+    auto& p = makePanel ("Feedback");
+    processor.setPlain ("Feedback", 1.0f);
+    auto& source = *engine.lfos[2];
+    source.isOn = false;
+    uitest::pumpPending();
+
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        bool repaints;
+    };
+    const Step steps[] = {
+        { "nothing", [] {}, false },
+        { "source 3 assigned", [&] { assign ("Feedback", 3, 25.0f); }, true },
+        { "its amount", [&] { processor.setPlain ("FeedbackLFOamount", -40.0f); }, true },
+        { "output of a source that is off", [&] { source.outputValue = 0.9; }, false },
+        { "the source switched on", [&] { source.isOn = true; }, true },
+        { "its output", [&] { source.outputValue = 0.1; }, true },
+        { "the same output again", [&] { source.outputValue = 0.1; }, false },
+        { "the knob disabled", [&] { p.panelDisabled = true; }, true },
+        { "output while disabled", [&] { source.outputValue = 0.5; }, false },
+        { "the knob enabled", [&] { p.panelDisabled = false; }, true },
+        { "the source removed", [&] { processor.setPlain ("FeedbackLFOnum", 9.0f); }, true },
+        { "output of the removed source", [&] { source.outputValue = 0.7; }, false },
+    };
+    snap ("param-panel-refresh");
+    for (const auto& step : steps)
+    {
+        step.apply();
+        EXPECT_EQ (p.refreshModulation(), step.repaints) << step.change;
+        snap ("param-panel-refresh");   // the repaint asked for
+        EXPECT_FALSE (p.refreshModulation()) << step.change << ": painted now";
+    }
+
+    // A hidden panel asks for nothing; showing it repaints it anyway.
+    p.setVisible (false);
+    processor.setPlain ("FeedbackLFOnum", 2.0f);
+    EXPECT_FALSE (p.refreshModulation());
 }
 
 TEST_F (KnobPanel, NoSourceNoOverlay)

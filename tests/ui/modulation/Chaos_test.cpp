@@ -4,6 +4,8 @@
 
 #include "modulation/SourceTree.h"
 
+#include <functional>
+
 #include <limits>
 
 namespace
@@ -160,4 +162,70 @@ TEST_F (ChaosEditor, LowViewKeepsTheCurveInItsDrawingHeight)
     EXPECT_GT (uitest::countNear (image, { 10, 40, 130, 1 }, Palette::primaryColour, 60), 100);
     EXPECT_GT (uitest::countNear (image, { 160, 55, 130, 2 }, Palette::primaryColour, 60), 100);
     EXPECT_EQ (uitest::countNear (image, { 0, 58, 600, 2 }, Palette::primaryColour, 60), 0);
+}
+
+// A new palette: the curve already in the picture is stroked again in the new accent colour at once, with no
+// new random values needed. The source is left as it was and nothing is written.
+TEST_F (ChaosEditor, PaletteChangeRedrawsTheCurveAndTouchesNothing)
+{
+    uitest::PaletteRestorer restorePalette;
+    auto& lfo = source (4);
+    const double values[] = { 0.75, 0.25, 1.0, 0.0, 0.5 };
+    for (int i = 0; i < 5; ++i)
+        lfo.randomHistory[i] = values[i];
+    lfo.isOn = false;
+    container.chaos.drawBackground();
+    lfo.tablesChanged = false;
+    const int kind = lfo.sourceKind;
+    const auto oldAccent = Palette::primaryColour;
+    const juce::Rectangle<int> heldAtThreeQuarters { 20, 77, 100, 4 };   // see SnapshotOfHeldSteps
+    ASSERT_GT (uitest::countNear (uitest::snapshot (container, "ChaosContainerPaletteBefore"), heldAtThreeQuarters,
+                                  oldAccent, 40), 50);
+
+    Palette::primaryColour = juce::Colour (0xFF20C0F0);
+    container.paletteChanged();
+    const auto image = uitest::snapshot (container, "ChaosContainerPaletteAfter");
+    EXPECT_GT (uitest::countNear (image, heldAtThreeQuarters, Palette::primaryColour, 40), 50);
+    EXPECT_EQ (uitest::countNear (image, container.chaos.getBounds(), oldAccent, 40), 0);
+
+    EXPECT_EQ ((int) lfo.sourceKind, kind);
+    EXPECT_FALSE (lfo.tablesChanged);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ ((double) lfo.randomHistory[i], values[i]);
+    EXPECT_EQ (prop (4, SourceTree::chaosMode), "1");
+    EXPECT_FALSE (undo.canUndo());
+}
+
+// The refresh timer asks the view after each paint: it repaints for a moved playhead or new random values,
+// and not while nothing it draws has changed.
+TEST_F (ChaosEditor, ViewRepaintsOnlyForAMovedPlayheadOrNewValues)
+{
+    auto& lfo = source (4);
+    lfo.isOn = true;
+    lfo.phase = 0.2;
+    lfo.outputValue = 0.4;
+    lfo.tablesChanged = false;
+
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        bool repaints;
+    };
+    const Step steps[] = {
+        { "nothing", [] {}, false },
+        { "phase", [&] { lfo.phase = 0.3; }, true },
+        { "output", [&] { lfo.outputValue = 0.8; }, true },
+        { "new random values", [&] { lfo.tablesChanged = true; }, true },
+        { "switched off", [&] { lfo.isOn = false; }, true },
+        { "phase while off", [&] { lfo.phase = 0.6; }, false },
+    };
+    uitest::snapshot (container, "ChaosContainerRefresh");
+    for (const auto& step : steps)
+    {
+        step.apply();
+        EXPECT_EQ (container.repaintWhatMoved(), step.repaints) << step.change;
+        uitest::snapshot (container, "ChaosContainerRefresh");
+        EXPECT_FALSE (container.repaintWhatMoved()) << step.change << ": painted now";
+    }
 }

@@ -3,6 +3,8 @@
 
 #include "modulation/SourceTree.h"
 
+#include <functional>
+
 using juce::Point;
 
 namespace
@@ -217,4 +219,36 @@ TEST_F (StepEditor, HostileTextsPaintWithinBounds)
             }
             EXPECT_EQ (prop (3, SourceTree::stepsSeqMode), "7");   // loading never rewrites the tree
         }
+}
+
+// The refresh timer asks the view after each paint: only the current step's column moves, so a source that
+// runs within one step asks for no repaint.
+TEST_F (StepEditor, ViewRepaintsOnlyWhenTheCurrentStepMoves)
+{
+    auto& lfo = source (3);
+    lfo.isOn = false;
+    lfo.curStep = 2;
+
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        bool repaints;
+    };
+    const Step steps[] = {
+        { "nothing", [] {}, false },
+        { "switched on", [&] { lfo.isOn = true; }, true },
+        { "phase and output within the step", [&] { lfo.phase = 0.3; lfo.outputValue = 0.9; }, false },
+        { "next step", [&] { lfo.curStep = 3; }, true },
+        { "switched off", [&] { lfo.isOn = false; }, true },
+        { "step while off", [&] { lfo.curStep = 4; }, false },
+    };
+    uitest::snapshot (container, "StepSeqContainerRefresh");
+    for (const auto& step : steps)
+    {
+        step.apply();
+        EXPECT_EQ (container.repaintWhatMoved(), step.repaints) << step.change;
+        uitest::snapshot (container, "StepSeqContainerRefresh");
+        EXPECT_FALSE (container.repaintWhatMoved()) << step.change << ": painted now";
+    }
 }
