@@ -425,6 +425,12 @@ std::vector<LFOProcessor::SourceTexts> LFOProcessor::readSourceTrees()
     return texts;
 }
 
+void LFOProcessor::loadTables (VRX_LFO& source, const SourceTexts& texts, bool keepCurvatures)
+{
+    source.setCustomTableFromString (texts.points, texts.curve, ! keepCurvatures);
+    source.setStepTableFromString (texts.steps, (float) toInt (texts.numSteps), toInt (texts.stepsSeqMode) - 1);
+}
+
 void LFOProcessor::loadSource (int sourceIndex, const SourceTexts& texts)
 {
     auto* source = sourceAt (sourceIndex);
@@ -433,11 +439,7 @@ void LFOProcessor::loadSource (int sourceIndex, const SourceTexts& texts)
 
     const auto& params = sourceParameters[(size_t) sourceIndex];
 
-    source->setCustomTableFromString (texts.points, texts.curve, true);
-
-    // Steps after the drawn curve: the step mode comes from the tree, not from the curve law.
-    source->setStepTableFromString (texts.steps, (float) toInt (texts.numSteps), toInt (texts.stepsSeqMode) - 1);
-
+    loadTables (*source, texts, false);
     applyShape (sourceIndex, texts.chaosMode);
 
     source->isSynced = raw (params.syncChoice) != 0.0f;
@@ -459,6 +461,50 @@ void LFOProcessor::applyShape (int sourceIndex, double chaosMode)
         source->sourceKind = kind;
         source->generateRandomNumbers();
     }
+}
+
+void LFOProcessor::followShape (int sourceIndex, double chaosMode)
+{
+    auto* source = sourceAt (sourceIndex);
+    if (source == nullptr)
+        return;
+
+    // The same kind keeps its random values: the sound goes on as it was.
+    const int shape = toInt ((double) raw (sourceParameters[(size_t) sourceIndex].shape));
+    const int kind = kindForShape (shape, toInt (chaosMode));
+    if (kind >= 0 && kind != source->sourceKind)
+    {
+        source->sourceKind = kind;
+        source->generateRandomNumbers();
+    }
+}
+
+void LFOProcessor::reloadSourceLocked (int sourceIndex, const SourceTexts& texts, bool keepCurvatures)
+{
+    if (auto* source = sourceAt (sourceIndex))
+    {
+        loadTables (*source, texts, keepCurvatures);
+        followShape (sourceIndex, texts.chaosMode);
+    }
+}
+
+void LFOProcessor::reloadSource (int sourceNumber, bool keepCurvatures)
+{
+    const int index = sourceNumber - 1;
+    if (sourceAt (index) == nullptr)
+        return;
+
+    const std::lock_guard<std::mutex> turn (reloadLock);
+    const auto texts = readSourceTrees();
+    reloadSourceLocked (index, texts[(size_t) index], keepCurvatures);
+}
+
+void LFOProcessor::reloadSources()
+{
+    const std::lock_guard<std::mutex> turn (reloadLock);
+    const auto texts = readSourceTrees();
+    for (int i = 0; i < lfos.size(); ++i)
+        reloadSourceLocked (i, texts[(size_t) i], false);
 }
 
 //==============================================================================
