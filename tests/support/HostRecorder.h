@@ -48,8 +48,13 @@ struct HostRecorder final : juce::AudioProcessorListener
     // Sets a parameter as the host does, without recording it.
     void hostSets (juce::RangedAudioParameter& parameter, float plain)
     {
+        hostSetsNormalised (parameter, parameter.convertTo0to1 (plain));
+    }
+
+    void hostSetsNormalised (juce::AudioProcessorParameter& parameter, float normalised)
+    {
         expecting = true;
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 (plain));
+        parameter.setValueNotifyingHost (normalised);
         expecting = false;
     }
 
@@ -64,6 +69,8 @@ private:
         std::string entry = what;
         if (auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (params[index]))
             entry += " " + p->paramID.toStdString();
+        else if (auto* hosted = params[index])
+            entry += " " + hosted->getName (64).toStdString();
         if (entry.rfind ("change", 0) == 0)
             entry += " " + std::to_string (value);
         const std::lock_guard<std::mutex> lock (mutex);
