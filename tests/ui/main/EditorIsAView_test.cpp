@@ -235,6 +235,28 @@ TEST_F (ShownCycleSource, KeepsCycleModeThroughAPaletteChange)
     expectHostHeardNothing();
 }
 
+// A step drawn into source 1, then source 2 shown: Undo takes the step back out of source 1's sound, though
+// its editor is hidden, and Redo puts it in again.
+TEST_F (ShownCycleSource, UndoAndRedoReachAHiddenSourcesSound)
+{
+    auto& view = dynamic_cast<StepSeqContainer&> (*window->lfoPanel.stepSeqContainer).stepSeq;
+    ASSERT_EQ (source (1).stepTable[0], 0.5f);
+    const auto button = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const juce::Point<float> top (4.0f, 1.0f);
+    view.mouseDown (uitest::mouseEvent (view, top, button, 1, top));
+    view.mouseDrag (uitest::mouseEvent (view, top, button, 1, top, true));
+    view.mouseUp (uitest::mouseEvent (view, top, {}, 1, top, true));
+    const float drawn = source (1).stepTable[0];
+    ASSERT_GT (drawn, 0.9f);
+
+    show (2);
+    asHost ([&] { window->getCommandManager().invokeDirectly (MainWindow::undoCommand, false); });
+    EXPECT_EQ (source (1).stepTable[0], 0.5f);
+    asHost ([&] { window->getCommandManager().invokeDirectly (MainWindow::redoCommand, false); });
+    EXPECT_EQ (source (1).stepTable[0], drawn);
+    expectHostHeardNothing();
+}
+
 // Source 3 was shown on "Draw" (its drawn editor loaded its curve) and is hidden again; the host switches it
 // to "Step" from its own thread. It steps as its tree says ("Cycle"), shown or not.
 TEST_F (EditorView, AHiddenSourceSwitchedToStepByTheHostPlaysItsStoredStepMode)
