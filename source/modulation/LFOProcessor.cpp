@@ -440,14 +440,14 @@ void LFOProcessor::loadSource (int sourceIndex, const SourceTexts& texts)
     const auto& params = sourceParameters[(size_t) sourceIndex];
 
     loadTables (*source, texts, false);
-    applyShape (sourceIndex, texts.chaosMode);
+    applyShape (sourceIndex, texts.chaosMode, true);
 
     source->isSynced = raw (params.syncChoice) != 0.0f;
     source->phase = 0.0;
     source->isOn = raw (params.isOn) != 0.0f;
 }
 
-void LFOProcessor::applyShape (int sourceIndex, double chaosMode)
+void LFOProcessor::applyShape (int sourceIndex, double chaosMode, bool redrawSameKind)
 {
     auto* source = sourceAt (sourceIndex);
     if (source == nullptr)
@@ -456,23 +456,8 @@ void LFOProcessor::applyShape (int sourceIndex, double chaosMode)
     const int shape = toInt ((double) raw (sourceParameters[(size_t) sourceIndex].shape));
     const int kind = kindForShape (shape, toInt (chaosMode));
 
-    if (kind >= 0)
-    {
-        source->sourceKind = kind;
-        source->generateRandomNumbers();
-    }
-}
-
-void LFOProcessor::followShape (int sourceIndex, double chaosMode)
-{
-    auto* source = sourceAt (sourceIndex);
-    if (source == nullptr)
-        return;
-
-    // The same kind keeps its random values: the sound goes on as it was.
-    const int shape = toInt ((double) raw (sourceParameters[(size_t) sourceIndex].shape));
-    const int kind = kindForShape (shape, toInt (chaosMode));
-    if (kind >= 0 && kind != source->sourceKind)
+    // Without redrawSameKind the same kind keeps its random values: the sound goes on as it was.
+    if (kind >= 0 && (redrawSameKind || kind != source->sourceKind))
     {
         source->sourceKind = kind;
         source->generateRandomNumbers();
@@ -484,7 +469,7 @@ void LFOProcessor::reloadSourceLocked (int sourceIndex, const SourceTexts& texts
     if (auto* source = sourceAt (sourceIndex))
     {
         loadTables (*source, texts, keepCurvatures);
-        followShape (sourceIndex, texts.chaosMode);
+        applyShape (sourceIndex, texts.chaosMode, false);
     }
 }
 
@@ -571,7 +556,7 @@ bool LFOProcessor::runPendingUpdates()
         const auto texts = readSourceTrees();
         for (int i = 0; i < lfos.size(); ++i)
             if ((shapes & (std::uint32_t { 1 } << (unsigned) i)) != 0)
-                applyShape (i, texts[(size_t) i].chaosMode);
+                applyShape (i, texts[(size_t) i].chaosMode, true);
     }
 
     if (rebuild)

@@ -218,8 +218,7 @@ private:
     std::vector<SourceTexts> readSourceTrees();   // one per source, in order
     void loadSource (int sourceIndex, const SourceTexts&);
     void loadTables (VRX_LFO&, const SourceTexts&, bool keepCurvatures);
-    void applyShape (int sourceIndex, double chaosMode);
-    void followShape (int sourceIndex, double chaosMode);
+    void applyShape (int sourceIndex, double chaosMode, bool redrawSameKind);
     void reloadSourceLocked (int sourceIndex, const SourceTexts&, bool keepCurvatures);
     void rebuildTargetLists();
 
