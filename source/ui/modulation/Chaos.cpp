@@ -50,8 +50,10 @@ void Chaos::paletteChanged()
 
 bool Chaos::sourceHasNewValues() const
 {
-    // The source raises the flag at every cycle of a random kind.
-    return lfo != nullptr && ChaosModel::modeForKind (drawnKind) != 0 && lfo->tablesChanged;
+    // The source raises the flag at every cycle of a random kind; the engine may also give it its kind
+    // after the picture was drawn (a new shape takes its kind a moment later).
+    return lfo != nullptr
+           && (lfo->sourceKind != drawnKind || (ChaosModel::modeForKind (drawnKind) != 0 && lfo->tablesChanged));
 }
 
 std::optional<EditorMath::Playhead> Chaos::playheadNow() const
@@ -75,7 +77,7 @@ void Chaos::paint (juce::Graphics& g)
     g.fillAll (Palette::panelColour);
     CurvePainting::drawCentreLine (g, (float) (hh / 2), (float) w, juce::Colours::white);
 
-    // The picture follows the source cycle by cycle.
+    // The picture follows the source cycle by cycle, and the kind the engine gives it.
     if (sourceHasNewValues())
     {
         lfo->tablesChanged = false;

@@ -27,8 +27,8 @@ public:
     // The playhead the view would draw now; none without a source or while it is off.
     std::optional<EditorMath::Playhead> playheadNow() const;
 
-    // For the refresh timer: repaints when the playhead moved since the last paint or the source has drawn
-    // new values; true when it asked for a repaint. Allocation-free.
+    // For the refresh timer: repaints when the playhead moved since the last paint, or the source has drawn
+    // new values or taken another kind; true when it asked for a repaint. Allocation-free.
     bool repaintIfMoved();
 
     // Strokes the curve already in the picture again in the current palette; the source is not read.

@@ -225,7 +225,7 @@ TEST_F (MainWindowRefresh, PaletteChangeRecoloursEverySourceEditor)
         ASSERT_TRUE (window->menu.perform (1));  // "Default (Red)"
         setPlain (processor, "shape_lfo-" + juce::String (c.source), (float) c.shape);
         window->lfoPanel.lfoChooser->setSelectedId (c.source, juce::sendNotificationSync);
-        uitest::pumpPending();
+        uitest::pumpUntil ([] { return false; }, 200);   // the engine gives the source its shape's kind
         tick();
 
         juce::Component* viewOf[] = { &dynamic_cast<DrawContainer&> (*window->lfoPanel.drawContainer).draw,
@@ -330,4 +330,44 @@ TEST_F (MainWindowRefresh, RunningSourceRepaintsOnlyItsKnobsAndTheShownView)
     }
     tick (true);  // the selector's own timer moves the running source's phase mark
     EXPECT_EQ (stalePixels ("refresh-one-source-running"), 0);
+}
+
+// The editor shell scales the window as a whole. At any scale a paint covers what the refresh compares with,
+// so an idle window with sources on and assigned repaints nothing there either.
+TEST_F (MainWindowRefresh, IdleAtEveryScaleRepaintsNothing)
+{
+    for (int n = 1; n <= 3; ++n)
+        setPlain (processor, "isOn_lfo-" + juce::String (n), 1.0f);
+    for (auto id : { "Feedback", "DryWet", "Color", "Release", "GainFreq", "LowPassFreq" })
+        setPlain (processor, juce::String (id) + "LFOnum", 2.0f);
+    engine().checkParametersWithActiveLfo();
+    waitForTargets ("Feedback", true);
+    uitest::pumpPending();
+
+    for (const float scale : { 0.25f, 0.5f, 0.73f, 1.37f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        window->setTransform (juce::AffineTransform::scale (scale));
+        holder.setSize (juce::roundToInt (820 * scale), juce::roundToInt (620 * scale));
+        juce::Image shown (juce::Image::ARGB, holder.getWidth(), holder.getHeight(), true);
+        auto scaledTick = [&] {
+            window->timerCallback();
+            auto dirty = log->dirty;
+            log->dirty.clear();
+            juce::Graphics g (shown);
+            g.reduceClipRegion (dirty);
+            holder.paintEntireComponent (g, true);
+            return dirty;
+        };
+        log->dirty.add (holder.getLocalBounds());   // the new size is painted whole
+        scaledTick();
+        for (int i = 0; i < 3 && ! scaledTick().isEmpty(); ++i) {}   // what that paint asked for
+        for (int i = 0; i < 20; ++i)
+        {
+            const auto dirty = scaledTick();
+            ASSERT_TRUE (dirty.isEmpty()) << "tick " << i << ": " << dirty.getBounds().toString();
+        }
+    }
+    window->setTransform ({});
+    holder.setSize (820, 620);
 }
