@@ -220,8 +220,8 @@ TEST_F (ChaosEditor, PaletteChangeRedrawsTheCurveAndTouchesNothing)
     EXPECT_FALSE (undo.canUndo());
 }
 
-// The refresh timer asks the view after each paint: it repaints for a moved playhead or new random values,
-// and not while nothing it draws has changed.
+// The refresh timer asks the view after each paint: it repaints for a moved playhead, new random values or
+// another kind, and not while nothing it draws has changed.
 TEST_F (ChaosEditor, ViewRepaintsOnlyForAMovedPlayheadOrNewValues)
 {
     auto& lfo = source (4);
@@ -241,6 +241,7 @@ TEST_F (ChaosEditor, ViewRepaintsOnlyForAMovedPlayheadOrNewValues)
         { "phase", [&] { lfo.phase = 0.3; }, true },
         { "output", [&] { lfo.outputValue = 0.8; }, true },
         { "new random values", [&] { lfo.tablesChanged = true; }, true },
+        { "another kind, given by the engine", [&] { lfo.sourceKind = 3; }, true },
         { "switched off", [&] { lfo.isOn = false; }, true },
         { "phase while off", [&] { lfo.phase = 0.6; }, false },
     };
