@@ -385,13 +385,28 @@ TEST (ModulationSource, StepTextExamples)
     EXPECT_FLOAT_EQ (lfo.stepTable[63], (0.70f + 1.0f) * 0.5f);
 }
 
+// The step mode belongs to the step sequence ("StepsSeqMode"): a curve of either law, loaded before or after
+// the steps, leaves it as the steps set it.
+TEST (ModulationSource, LoadingACurveLeavesTheStepMode)
+{
+    for (const char* law : { "POL;", "EXP;" })
+        for (int mode : { 0, 1 })
+        {
+            VRX_LFO lfo ("1", true, 1.0, 1);
+            lfo.setStepTableFromString ("1;-1;", 2.0f, mode);
+            lfo.setCustomTableFromString (defaultPoints, juce::String (law) + defaultHandles, true);
+            EXPECT_EQ (lfo.stepMode.load(), mode) << law;
+            lfo.setCustomTableFromString (defaultPoints, juce::String (law) + defaultHandles, false);
+            EXPECT_EQ (lfo.stepMode.load(), mode) << law;
+        }
+}
+
 //==============================================================================
 TEST (ModulationSource, DefaultCurveUnderTheQuadraticLaw)
 {
     VRX_LFO lfo ("1", true, 1.0, 0);
     lfo.setCustomTableFromString (defaultPoints, juce::String ("POL;") + defaultHandles, true);
     EXPECT_FALSE (lfo.expMode);
-    EXPECT_EQ (lfo.stepMode, 1);
     EXPECT_EQ (lfo.drawnPoints.size(), 5);
     EXPECT_EQ (lfo.curvePoints.size(), 4);
 
@@ -415,7 +430,6 @@ TEST (ModulationSource, DefaultCurveUnderThePowerLaw)
     VRX_LFO lfo ("1", true, 1.0, 0);
     lfo.setCustomTableFromString (defaultPoints, juce::String ("EXP;") + defaultHandles, true);
     EXPECT_TRUE (lfo.expMode);
-    EXPECT_EQ (lfo.stepMode, 0);
 
     // Curvatures k = ((cy - y0) / (y1 - y0) - 0.5) * -0.5:
     // seg 0: (0.35/0.5 - 0.5) * -0.5 = -0.1; seg 1: (-0.15/-0.5 - 0.5) * -0.5 = 0.1; seg 2 -0.1; seg 3 0.1.
@@ -608,7 +622,6 @@ TEST_P (HostileMalformedSourceTexts, GiveTheDefaultCurveAndSteps)
     lfo.setCustomTableFromString (c.text, "POL;", true);
     EXPECT_FLOAT_EQ (lfo.drawnTable[384], c.wellFormed ? 1.0f : 0.0f);
     EXPECT_FLOAT_EQ (lfo.drawnTable[128], 1.0f);
-    EXPECT_EQ (lfo.stepMode.load(), 1);
 
     // The handles' text alone malformed gives the whole default curve too. Same length and characters:
     // one handle (511, 1) on the segment's end leaves it straight.

@@ -357,5 +357,11 @@ void ParamPanel::itemDropped (const SourceDetails& details)
 
 void ParamPanel::writeSource (int sourceNumber)
 {
+    // A drop or a Shift-click is one gesture for the host, as a click on a switch is.
+    auto* companion = tree.getParameter (lfoNumId);
+    if (companion != nullptr)
+        companion->beginChangeGesture();
     tree.getParameterAsValue (lfoNumId).setValue (sourceNumber);
+    if (companion != nullptr)
+        companion->endChangeGesture();
 }

@@ -241,6 +241,11 @@ bool MainWindow::perform (const InvocationInfo& info)
     else
         return false;
 
+    // The step may have rewritten any source's tree or own parameters, shown or not: the engine derives the
+    // sources again now, as it would after a restore (phases and on switches stay).
+    auto& engine = processor.valueTreeHandler->lfoProcessor;
+    engine.runPendingUpdates();
+    engine.reloadSources();
     reloadVisibleEditors();
     return true;
 }

@@ -9,8 +9,9 @@
 
 // The drawn-wavetable view: shows a source's breakpoint curve and edits it with the mouse. A press grabs
 // a point or a segment's handle, a drag moves it, a double click inserts or removes a point. Every
-// edit is written into the source's tree ("WTpoints", "WTexp") through the undo manager and rendered
-// into the source at once; a press and its drag form one "Draw" undo step.
+// edit is written into the source's tree ("WTpoints", "WTexp") through the undo manager and the engine
+// renders it into the source at once; a press and its drag form one "Draw" undo step. Showing a curve
+// (getWavetableFromString) only reads: it parses with the view's own source object.
 class Draw : public juce::Component
 {
 public:
@@ -31,7 +32,8 @@ public:
     // power law).
     void writeWavetableString (bool newTransaction, bool recompute);
 
-    // Reloads points, handles and law from the tree through the source's parser.
+    // Reloads points, handles and law from the tree through a source's parser (the view's own: the
+    // running source is left as it is).
     void getWavetableFromString();
 
     void reset();                      // the straight curve at 0.5, joining the open transaction
@@ -61,6 +63,7 @@ private:
 
     DrawModel::DrawState state;
     DrawModel::Grab grab;
+    VRX_LFO parser { "view", false, 0.0, 0 };   // parses the shown texts; never runs
     juce::Image cachedImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Draw)

@@ -28,8 +28,8 @@ juce::var StepSeq::readProperty (const juce::Identifier& key, const juce::var& f
 void StepSeq::writeStepsString()
 {
     writeProperty (SourceTree::steps, StepSeqModel::stepsText (state.steps));
-    if (lfo != nullptr)
-        StepSeqModel::pushToSource (state, *lfo);
+    if (hasSource() && onWritten != nullptr)
+        onWritten();
     repaint();
 }
 
@@ -37,7 +37,7 @@ void StepSeq::getStepsFromString()
 {
     state.steps.fill (0.0f);
     if (lfo != nullptr)
-        StepSeqModel::loadFromSource (state, *lfo, readProperty (SourceTree::steps, SourceTree::defaultStepsText()).toString());
+        StepSeqModel::loadFromSource (state, parser, readProperty (SourceTree::steps, SourceTree::defaultStepsText()).toString());
     repaint();
 }
 
@@ -55,6 +55,8 @@ void StepSeq::setNumBars (int n)
     if (lfoTreeName == "LFO_0")
         return;
     writeProperty (SourceTree::numSteps, StepSeqModel::clampStepCount (n));
+    if (hasSource() && onWritten != nullptr)
+        onWritten();
     showNumBars (n);
 }
 

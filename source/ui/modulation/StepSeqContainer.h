@@ -23,10 +23,11 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
 
     // Shows source n (1..8); any other number changes nothing.
     void changeLFO (int n) override;
-    // Reloads the shown source's count, mode and steps from the tree.
+    // Shows the shown source's count, mode and steps as the tree holds them. Writes nothing.
     void refreshUI() override;
 
     int lfoIndex = 1;

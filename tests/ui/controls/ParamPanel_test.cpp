@@ -213,6 +213,23 @@ TEST_F (KnobPanel, DroppedSourceIsWrittenToItsCompanion)
     EXPECT_TRUE (engine.assignedTargets.contains ("Feedback"));
 }
 
+// A drop and a Shift-click each reach the host as one whole gesture on the companion.
+TEST_F (KnobPanel, DropAndShiftClickAreWholeGestures)
+{
+    auto& p = makePanel ("Feedback");
+    auto& companion = *processor.apvts.getParameter ("FeedbackLFOnum");
+    HostView host;
+    companion.addListener (&host);
+
+    p.itemDropped (drag ("3"));
+    EXPECT_EQ (host.events.joinIntoString (" "), "begin value end");
+
+    host.events.clear();
+    p.mouseDown (event (*p.knob, { 35.0f, 40.0f }, juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ (host.events.joinIntoString (" "), "begin value end");
+    companion.removeListener (&host);
+}
+
 struct RefusedCase
 {
     const char* name;

@@ -12,8 +12,13 @@ namespace
 class ChaosEditor : public uitest::SourceEditorTest
 {
 protected:
+    // Source 4 set to "Chaos" as a host or the strip would set it; the engine gives it the kind its stored law
+    // ("Hold" by default) names.
     ChaosEditor()
     {
+        auto* shape = bridge.apvts.getParameter ("shape_lfo-4");
+        shape->setValueNotifyingHost (shape->convertTo0to1 (1.0f));
+        bridge.lfoProcessor.runPendingUpdates();
         container.setSize (600, 200);
         container.changeLFO (4);
         uitest::pumpPending();
@@ -51,18 +56,35 @@ TEST_F (ChaosEditor, LawStripSetsModeAndKind)
     }
 }
 
-// A source stored with "Linear" shows ramps as soon as it is shown: kind 4 and a fresh draw.
-TEST_F (ChaosEditor, ShowingASourceAppliesItsStoredLaw)
+// A "Chaos" source stored with "Linear" plays ramps (the engine's kind 4, from its restore); showing it
+// shows the law and the ramps it plays, and changes nothing: same kind, same random values, same tree, no
+// undo step, even after the message loop has run.
+TEST_F (ChaosEditor, ShowingASourceShowsItsLawAndChangesNothing)
 {
+    auto* shape = bridge.apvts.getParameter ("shape_lfo-6");
+    shape->setValueNotifyingHost (shape->convertTo0to1 (1.0f));
     setProp (6, SourceTree::chaosMode, 2);
-    source (6).tablesChanged = false;
+    bridge.lfoProcessor.refreshLFOProp();
+    ASSERT_EQ (source (6).sourceKind, 4);
+    double history[5];
+    for (int i = 0; i < 5; ++i)
+        history[i] = source (6).randomHistory[i];
+    undo.clearUndoHistory();
+
     container.changeLFO (6);
-    EXPECT_EQ (source (6).sourceKind, 4);
+    uitest::pumpPending();
+
     EXPECT_EQ (container.curveTypeCombo.getSelectedId(), 2);
     EXPECT_EQ (container.chaos.drawnKind, 4);
+    EXPECT_EQ (source (6).sourceKind, 4);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (source (6).randomHistory[i], history[i]) << i;
+    EXPECT_EQ (prop (6, SourceTree::chaosMode), "2");
+    EXPECT_FALSE (undo.canUndo());
 }
 
-// The law joins the open transaction; undoing it brings back the tree, the strip and the source's kind.
+// The law joins the open transaction; undoing it brings back the tree and the strip follows it. The source
+// takes the law's kind from the engine, which the main window's Undo and Redo commands ask for.
 TEST_F (ChaosEditor, UndoAndRedoOfALawChange)
 {
     undo.beginNewTransaction ("Law");
@@ -70,13 +92,15 @@ TEST_F (ChaosEditor, UndoAndRedoOfALawChange)
     ASSERT_EQ (source (4).sourceKind, 3);
 
     undo.undo();
-    ASSERT_TRUE (uitest::pumpUntil ([this] { return source (4).sourceKind == 2; }));
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return container.curveTypeCombo.getSelectedId() == 1; }));
     EXPECT_EQ (prop (4, SourceTree::chaosMode), "1");
-    EXPECT_EQ (container.curveTypeCombo.getSelectedId(), 1);
+    bridge.lfoProcessor.reloadSources();
+    EXPECT_EQ (source (4).sourceKind, 2);
 
     undo.redo();
-    ASSERT_TRUE (uitest::pumpUntil ([this] { return source (4).sourceKind == 3; }));
-    EXPECT_EQ (container.curveTypeCombo.getSelectedId(), 3);
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return container.curveTypeCombo.getSelectedId() == 3; }));
+    bridge.lfoProcessor.reloadSources();
+    EXPECT_EQ (source (4).sourceKind, 3);
 }
 
 // Held steps at known values: 0.75, 0.25, 1, 0 on the quarters of the 600-wide view, y = (1 - v) x 158
