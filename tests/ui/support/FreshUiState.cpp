@@ -3,8 +3,8 @@
 // default look-and-feel, and no menu, dialog or window left open. The tests of one program share one
 // process and may run in any order (--gtest_shuffle), so nothing one test leaves behind may reach another.
 //
-// A test that leaves a window, menu or dialog open fails: it would otherwise steal events, focus or the
-// "currently modal" slot from whichever test comes next.
+// A test that leaves a menu or dialog open, or a window on the desktop, fails (and what it left is closed):
+// it would otherwise take events, focus or the "currently modal" place from whichever test comes next.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +53,8 @@ public:
 
     void OnTestEnd (const ::testing::TestInfo&) override
     {
+        if (auto* modal = juce::Component::getCurrentlyModalComponent())
+            ADD_FAILURE() << "left open: " << describe (*modal);
         closeWhatIsOpen();
 
         auto& desktop = juce::Desktop::getInstance();
@@ -61,7 +63,7 @@ public:
             if (auto* c = desktop.getComponent (i))
                 left.add (describe (*c));
 
-        // Reported once, then taken off the desktop so that the next test does not trip over it.
+        // Taken off the desktop, so that the next test does not trip over it.
         if (! left.isEmpty())
         {
             ADD_FAILURE() << "left open on the desktop: " << left.joinIntoString (", ");
