@@ -1,5 +1,7 @@
 #include "ui/modulation/LFOpanel.h"
 
+#include <cmath>
+
 #include "ui/controls/Palette.h"
 #include "ui/modulation/SourceEditorPlaceholder.h"
 
@@ -162,7 +164,9 @@ void LFOpanel::comboBoxChanged (ComboBox* box)
     // The shape as the parameter holds it now; the strip's box follows the parameter a moment later when a
     // host changed it from another thread.
     const auto* shape = apvts.getRawParameterValue (strip->shapeId.getParamID());
-    strip->parameterChanged (strip->shapeId.getParamID(), shape != nullptr ? shape->load() : 0.0f);
+    const float value = shape != nullptr ? shape->load() : 0.0f;
+    if (std::isfinite (value))
+        handleShapeChange ((int) jlimit (-1000.0f, 1000.0f, value), id);
 }
 
 void LFOpanel::handleShapeChange (int shape, int lfo)

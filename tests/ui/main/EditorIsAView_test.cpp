@@ -131,6 +131,41 @@ TEST_F (EditorView, ConcurrencyBuiltUnderTheLockOnTheHostsThreadWritesNothing)
     expectHostHeardNothing();
 }
 
+// Undo and redo of a source's shape on the message thread while the host restores states on its own thread:
+// the strip hears the shape inside the parameter's listener, whose lock the restore takes inside the tree's
+// lock; the editor switches editors (which reads the tree) only afterwards, so the two threads never take
+// the two locks in opposite orders.
+TEST_F (EditorView, ConcurrencyUndoingAShapeWhileTheHostRestores)
+{
+    open();
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    auto& strip = *window->lfoPanel.stripFor (1);
+
+    host.expecting = true;
+    std::atomic<bool> stop { false };
+    std::thread hostThread ([&]
+    {
+        while (! stop)
+        {
+            processor.setStateInformation (saved.getData(), (int) saved.getSize());
+            juce::Thread::sleep (3);
+        }
+    });
+    for (int round = 0; round < 20; ++round)
+    {
+        uitest::click (*strip.shapeSelector->getButton (1 + round % 2), { 5.0f, 5.0f });
+        uitest::pumpUntil ([] { return false; }, 20);   // the click reaches the parameter and its tree
+        window->getCommandManager().invokeDirectly (round % 3 == 0 ? MainWindow::redoCommand : MainWindow::undoCommand, false);
+        uitest::pumpPending();
+    }
+    stop = true;
+    hostThread.join();
+    host.expecting = false;
+    settle();
+    EXPECT_NE (window->lfoPanel.visibleEditor(), nullptr);
+}
+
 // Opening the editor with the synced delay between the dotted-triplet grid's points, and following the
 // host's Triplet and Dotted switches, leave "Delay" where the host put it.
 TEST_F (EditorView, OpeningAndFollowingTheTempoGridLeaveTheDelay)
