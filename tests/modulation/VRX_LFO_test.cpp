@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -184,6 +185,56 @@ TEST (ModulationSource, SmoothCurveAboveOneIsRescaledToOne)
     // Entries 0 and 128 were both 1 before the rescale: both now read 1 / max, below 1.
     EXPECT_LT (s.lfo.curveTable[0], 0.95f);
     EXPECT_FLOAT_EQ (s.lfo.curveTable[0], s.lfo.curveTable[128]);
+}
+
+// Catmull-Rom through the last three values and four fresh ones overshoots now and then: a value next to
+// a much lower and a much higher one, near 0 or 1, swings past it. Over 2000 redraws every stored entry
+// stays within 0..1. The test works each table out itself from the values drawn, so it knows which ones
+// left 0..1 (above 1 and below 0 must both occur) and that exactly those were rescaled.
+TEST (ModulationSource, SmoothCurveStaysWithinZeroToOneOverManyRedraws)
+{
+    SeededSource s (3, 1.0, 20250101);
+    int leftAbove = 0, leftBelow = 0, entriesOutside = 0, entriesWrong = 0;
+
+    for (int draw = 0; draw < 2000; ++draw)
+    {
+        float p[7] = { (float) s.lfo.randomHistory[1].load(), (float) s.lfo.randomHistory[2].load(),
+                       (float) s.lfo.randomHistory[3].load() };
+        s.lfo.generateRandomNumbers();
+        for (int i = 0; i < 4; ++i)
+            p[3 + i] = (float) s.lfo.randomHistory[i].load();   // the four values drawn just now
+
+        float raw[512];
+        for (int seg = 0; seg < 4; ++seg)
+        {
+            const float p0 = p[seg], p1 = p[seg + 1], p2 = p[seg + 2], p3 = p[seg + 3];
+            for (int i = 0; i < 128; ++i)
+            {
+                const float t = (float) i / 128.0f;
+                raw[128 * seg + i] = ((  (1.5f * (p1 - p2) + 0.5f * (p3 - p0)) * t
+                                       + (p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3)) * t
+                                      + 0.5f * (p2 - p0)) * t + p1;
+            }
+        }
+        const float hi = std::max (0.0f, *std::max_element (raw, raw + 512));
+        const float lo = std::min (0.0f, *std::min_element (raw, raw + 512));
+        const bool rescaled = hi > 1.0f || lo < 0.0f;
+        leftAbove += hi > 1.0f ? 1 : 0;
+        leftBelow += lo < 0.0f ? 1 : 0;
+
+        for (int i = 0; i < 512; ++i)
+        {
+            const float stored = s.lfo.curveTable[i];
+            const float expected = rescaled ? (raw[i] - lo) / (hi - lo) : raw[i];
+            entriesOutside += (stored < 0.0f || stored > 1.0f) ? 1 : 0;
+            entriesWrong += std::abs (stored - expected) > 1.0e-5f ? 1 : 0;
+        }
+    }
+
+    EXPECT_GT (leftAbove, 0) << "no table went above 1: the rescale was not exercised";
+    EXPECT_GT (leftBelow, 0) << "no table went below 0: the rescale was not exercised";
+    EXPECT_EQ (entriesOutside, 0);
+    EXPECT_EQ (entriesWrong, 0);
 }
 
 //==============================================================================

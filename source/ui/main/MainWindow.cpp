@@ -241,6 +241,9 @@ void MainWindow::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInf
 bool MainWindow::perform (const InvocationInfo& info)
 {
     auto& undoManager = processor.valueTreeHandler->undoManager;
+    if (info.commandID == undoCommand || info.commandID == redoCommand)
+        processor.valueTreeHandler->clearStaleUndoHistory();   // a restore on the host's thread came first
+
     if (info.commandID == undoCommand)
         undoManager.undo();
     else if (info.commandID == redoCommand)

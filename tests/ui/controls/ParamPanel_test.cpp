@@ -355,8 +355,7 @@ TEST_F (KnobPanel, PointerThroughAWindow)
 
     auto& p = makePanel ("Feedback");
     assign ("Feedback", 6, 25.0f);
-    backdrop->addToDesktop (0);
-    backdrop->setVisible (true);
+    uitest::showOnDesktop (*backdrop, 0);
     const juce::ModifierKeys none, shiftPress (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
 
     uitest::sendToWindow (*backdrop, { 3.0f, 50.0f });      // the panel's margin

@@ -449,8 +449,7 @@ TEST_F (MainPanelTest, CtrlAltOverAKnobAsksForTheLockMasks)
         GTEST_SKIP() << "nested mouse listeners hear a window's events";
 
     build();
-    panel->addToDesktop (0);
-    panel->setVisible (true);
+    uitest::showOnDesktop (*panel, 0);
     const auto ctrlAlt = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
 
     uitest::sendToWindow (*panel, { 50.0f, 250.0f }, ctrlAlt);  // the feedback knob

@@ -380,8 +380,7 @@ TEST_F (MainWindowTest, DraggingSelectorButtonThreeOntoAKnobAssignsSourceThree)
     ASSERT_FALSE (window->getLocalArea (&knob, knob.getLocalBounds()).intersects (window->oscilloscope.getBounds()));
     ASSERT_EQ (plainOf (processor, "FeedbackLFOnum"), 9.0f) << "no source at first";
 
-    window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    window->setVisible (true);
+    uitest::showOnDesktop (*window);
     const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
     const auto button = window->getLocalArea (&selectorButton (3), selectorButton (3).getLocalBounds()).getCentre();
     const auto onKnob = window->getLocalArea (&knob, knob.getLocalBounds()).getCentre();
@@ -442,8 +441,7 @@ TEST_F (MainWindowTest, LockingThroughTheWindow)
     if (! uitest::hasDisplay())
         GTEST_SKIP() << "events go through the window's peer";
 
-    window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    window->setVisible (true);
+    uitest::showOnDesktop (*window);
     using Mods = juce::ModifierKeys;
     const Mods ctrlAlt (Mods::ctrlModifier | Mods::altModifier);
     auto& knob = *window->mainPanel.knobFor ("Feedback");
@@ -624,8 +622,7 @@ TEST_F (MainWindowTest, BurgerMenuCarriesItsLookAndFeel)
     if (! uitest::hasDisplay())
         GTEST_SKIP() << "a menu opens as a window of its own";
 
-    window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    window->setVisible (true);
+    uitest::showOnDesktop (*window);
     struct HostDefault
     {
         HostDefault() { juce::LookAndFeel::setDefaultLookAndFeel (&other); }
