@@ -54,6 +54,7 @@ void ChaosContainer::refreshUI()
         return;
 
     curveTypeCombo.setSelectedId (storedMode(), juce::dontSendNotification);
+    curveTypeSelector->showSelection();
     chaos.drawBackground();
     chaos.repaint();
 }

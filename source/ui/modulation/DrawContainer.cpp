@@ -28,7 +28,11 @@ DrawContainer::DrawContainer (LFOProcessor& lfoProcessorToUse, juce::AudioProces
     addAndMakeVisible (*curveTypeSelector);
 
     // A reload shows the law it found; only a click on the strip changes it.
-    draw.onCurveTypeChanged = [this] (int id) { curveTypeCombo.setSelectedId (id, juce::dontSendNotification); };
+    draw.onCurveTypeChanged = [this] (int id)
+    {
+        curveTypeCombo.setSelectedId (id, juce::dontSendNotification);
+        curveTypeSelector->showSelection();
+    };
     draw.onReadoutChanged = [this] { repaint (getReadoutBounds()); };
     curveTypeCombo.onChange = [this] { curveTypeChanged(); };
 

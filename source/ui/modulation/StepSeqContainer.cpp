@@ -122,6 +122,7 @@ void StepSeqContainer::refreshUI()
     const int modeId = storedMode();
     numStepsBox.setValue (count, juce::dontSendNotification);
     modeBox.setSelectedId (modeId, juce::dontSendNotification);
+    modeSelector->showSelection();
     if (const int mode = StepSeqModel::modeForId (modeId); mode >= 0)
         stepSeq.state.stepMode = mode;
     stepSeq.showNumBars (count);

@@ -77,6 +77,8 @@ TEST_F (ChaosEditor, ShowingASourceShowsItsLawAndChangesNothing)
     uitest::pumpPending();
 
     EXPECT_EQ (container.curveTypeCombo.getSelectedId(), 2);
+    EXPECT_TRUE (container.curveTypeSelector->getButton (1)->getToggleState()) << "the strip shows the law";
+    EXPECT_FALSE (container.curveTypeSelector->getButton (0)->getToggleState());
     EXPECT_EQ (container.chaos.drawnKind, 4);
     EXPECT_EQ (source (6).sourceKind, 4);
     for (int i = 0; i < 5; ++i)

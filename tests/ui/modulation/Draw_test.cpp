@@ -55,6 +55,8 @@ TEST_F (DrawEditor, ShowsTheSourcesCurveAndLaw)
     EXPECT_EQ (shownPoints(), SourceTree::defaultPoints);
     EXPECT_EQ (shownCurve(), SourceTree::defaultCurve);
     EXPECT_EQ (container.curveTypeCombo.getSelectedId(), 2);   // "POL;" is the quadratic law
+    EXPECT_TRUE (container.curveTypeSelector->getButton (1)->getToggleState()) << "the strip shows the law";
+    EXPECT_FALSE (container.curveTypeSelector->getButton (0)->getToggleState());
     EXPECT_FALSE (view().expMode);
 }
 
@@ -132,6 +134,8 @@ TEST_F (DrawEditor, PresetAndLawChangeUndoAndRedo)
     EXPECT_EQ (curve(), "POL;64,1;128,0.5;256,0;384,0.5;447.5,1;");
     EXPECT_EQ (shownCurve(), curve());
     EXPECT_EQ (container.curveTypeCombo.getSelectedId(), 2);
+    EXPECT_TRUE (container.curveTypeSelector->getButton (1)->getToggleState());
+    EXPECT_FALSE (container.curveTypeSelector->getButton (0)->getToggleState());
 
     EXPECT_EQ (undo.getUndoDescription(), "Gen Draw Shape");
     undo.undo();

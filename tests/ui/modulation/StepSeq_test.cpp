@@ -171,6 +171,8 @@ TEST_F (StepEditor, ShowingAnotherSourceShowsItsStepsCountAndMode)
     EXPECT_EQ (view().state.stepMode, 1);
     EXPECT_EQ (container.numStepsBox.getValue(), 4.0);
     EXPECT_EQ (container.modeBox.getSelectedId(), 2);
+    EXPECT_TRUE (container.modeSelector->getButton (1)->getToggleState()) << "the strip shows the mode";
+    EXPECT_FALSE (container.modeSelector->getButton (0)->getToggleState());
     // Showing a source writes nothing: not the tree, not the source.
     EXPECT_FALSE (undo.canUndo());
     EXPECT_EQ (source (5).stepMode, 1);
