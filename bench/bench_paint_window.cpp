@@ -4,7 +4,11 @@
 #include "core/ValueTreeHandle.h"
 #include "ui/main/MainWindow.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 namespace juce
 {
@@ -84,15 +88,24 @@ struct IdleEditor
 
 // One second of the idle editor: 63 ticks of the window's 16 ms refresh, 40 of the source selector's 25 ms
 // timer and 31 of the scope's 33 ms timer, each followed by painting what they asked to repaint. Real time for the second / 1 s = share of one core.
-// For comparison, argument 1: the duck/gate lamp and the modulation indicator move at every tick;
-// argument 2: the shown source runs as well, so its drawn editor follows the playhead.
+// Argument 0: the default state. For comparison, argument 1: the duck/gate lamp and the modulation indicator
+// move at every tick; argument 2: the shown source runs as well (moved by hand, as audio would move it), so its
+// drawn editor follows the playhead; argument 3: no audio, but all eight sources on and every effect knob
+// assigned (nothing moves: it should cost what argument 0 does).
 void BM_IdleWindowSecond (benchmark::State& state)
 {
-    const bool moving = state.range (0) != 0;
+    const auto scenario = state.range (0);
+    const bool moving = scenario == 1 || scenario == 2;
     IdleEditor editor;
     auto& processor = *editor.processor.processorObj;
-    if (state.range (0) == 2)
-        processor.valueTreeHandler->lfoProcessor.getLfo ("1")->isOn = true;
+    auto& shownSource = *processor.valueTreeHandler->lfoProcessor.getLfo ("1");
+    if (scenario == 2)
+        shownSource.isOn = true;
+    if (scenario == 3)
+    {
+        makeEveryStageBusy (*processor.valueTreeHandler);
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+    }
     auto& window = editor.host->window;
     juce::Image image (juce::Image::ARGB, 820, 620, true);
     editor.host->paintDirty (image);  // the first full paint is not idle work
@@ -109,6 +122,12 @@ void BM_IdleWindowSecond (benchmark::State& state)
                 {
                     processor.ledLevel = (float) (ms % 100) / 100.0f;
                     processor.indicatorLevel = 1.0f - processor.ledLevel.load();
+                }
+                if (scenario == 2)
+                {
+                    // A 1 Hz source.
+                    shownSource.phase = (double) ms / 1000.0;
+                    shownSource.outputValue = 0.5 + 0.5 * std::sin (juce::MathConstants<double>::twoPi * ms / 1000.0);
                 }
                 window.timerCallback();
                 ticked = true;
@@ -136,7 +155,7 @@ void BM_IdleWindowSecond (benchmark::State& state)
     state.counters["pixels_per_s"] = (double) pixels / seconds;
     state.counters["paints_per_s"] = (double) paints / seconds;
 }
-BENCHMARK (BM_IdleWindowSecond)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_IdleWindowSecond)->Arg (0)->Arg (1)->Arg (2)->Arg (3)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 // The whole window painted into an image at a scale, as after opening or resizing the editor.
 void BM_PaintWholeWindow (benchmark::State& state)

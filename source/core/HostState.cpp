@@ -89,8 +89,8 @@ bool restore(ProcessorObj& engine, const void* data, int sizeInBytes)
 
     if (engine.valueTreeHandler != nullptr)
     {
-        auto& apvts = engine.valueTreeHandler->apvts;
-        apvts.replaceState(StateXml::treeFromXml(*xml, apvts));
+        auto& bridge = *engine.valueTreeHandler;
+        bridge.replaceState(StateXml::treeFromXml(*xml, bridge.apvts));
         engine.runPresetLoadedSequence();
     }
     return true;

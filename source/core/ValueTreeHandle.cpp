@@ -1,5 +1,7 @@
 #include "core/ValueTreeHandle.h"
 
+#include "core/StateLock.h"
+
 #include "core/DspConversion.h"
 #include "core/ParameterTable.h"
 
@@ -190,8 +192,31 @@ void ValueTreeHandler::refreshParametersNow()
     refreshCount.fetch_add (1);
 }
 
+void ValueTreeHandler::replaceState (const juce::ValueTree& newState)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        undoHistoryStale = false;
+        apvts.replaceState (newState);
+        return;
+    }
+
+    {
+        const juce::ScopedLock lock (stateLockOf (apvts));
+        apvts.state = newState;
+    }
+    undoHistoryStale = true;
+}
+
+void ValueTreeHandler::clearStaleUndoHistory()
+{
+    if (undoHistoryStale.exchange (false))
+        undoManager.clearUndoHistory();
+}
+
 void ValueTreeHandler::timerCallback()
 {
+    clearStaleUndoHistory();
     notifyHostOfMidiPitch();
     runPendingRefresh();
     // What host changes of the sources' parameters left for the message thread.

@@ -106,6 +106,17 @@ public:
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState apvts;
 
+    // Replaces the parameter tree from any thread, as AudioProcessorValueTreeState::replaceState does (under
+    // the tree's own lock, every parameter taking its new value), and clears the undo history. The history
+    // belongs to the message thread, where the editor's Undo and Redo run: a replacement made on another
+    // thread (a host restoring its project) leaves the clearing to that thread (clearStaleUndoHistory), so
+    // the two never touch the undo manager at the same time.
+    void replaceState (const juce::ValueTree& newState);
+
+    // Message thread: clears the undo history when a replacement on another thread asked for it. The timer
+    // calls it, and the editor before each Undo and Redo, so no step recorded before the restore is replayed.
+    void clearStaleUndoHistory();
+
     // The 39 modulatable IDs in the order the modulation engine rebuilds its target lists.
     juce::StringArray modulatableParameterIds;
 
@@ -127,6 +138,8 @@ public:
     juce::Optional<juce::AudioPlayHead::PositionInfo>& lastPositionInfo;
 
 private:
+    std::atomic<bool> undoHistoryStale { false };
+
     // The effect parameters a conversion reads, in host order.
     enum Input
     {

@@ -425,6 +425,12 @@ std::vector<LFOProcessor::SourceTexts> LFOProcessor::readSourceTrees()
     return texts;
 }
 
+void LFOProcessor::loadTables (VRX_LFO& source, const SourceTexts& texts, bool keepCurvatures)
+{
+    source.setCustomTableFromString (texts.points, texts.curve, ! keepCurvatures);
+    source.setStepTableFromString (texts.steps, (float) toInt (texts.numSteps), toInt (texts.stepsSeqMode) - 1);
+}
+
 void LFOProcessor::loadSource (int sourceIndex, const SourceTexts& texts)
 {
     auto* source = sourceAt (sourceIndex);
@@ -433,19 +439,15 @@ void LFOProcessor::loadSource (int sourceIndex, const SourceTexts& texts)
 
     const auto& params = sourceParameters[(size_t) sourceIndex];
 
-    source->setCustomTableFromString (texts.points, texts.curve, true);
-
-    // Steps after the drawn curve: the step mode comes from the tree, not from the curve law.
-    source->setStepTableFromString (texts.steps, (float) toInt (texts.numSteps), toInt (texts.stepsSeqMode) - 1);
-
-    applyShape (sourceIndex, texts.chaosMode);
+    loadTables (*source, texts, false);
+    applyShape (sourceIndex, texts.chaosMode, true);
 
     source->isSynced = raw (params.syncChoice) != 0.0f;
     source->phase = 0.0;
     source->isOn = raw (params.isOn) != 0.0f;
 }
 
-void LFOProcessor::applyShape (int sourceIndex, double chaosMode)
+void LFOProcessor::applyShape (int sourceIndex, double chaosMode, bool redrawSameKind)
 {
     auto* source = sourceAt (sourceIndex);
     if (source == nullptr)
@@ -454,11 +456,40 @@ void LFOProcessor::applyShape (int sourceIndex, double chaosMode)
     const int shape = toInt ((double) raw (sourceParameters[(size_t) sourceIndex].shape));
     const int kind = kindForShape (shape, toInt (chaosMode));
 
-    if (kind >= 0)
+    // Without redrawSameKind the same kind keeps its random values: the sound goes on as it was.
+    if (kind >= 0 && (redrawSameKind || kind != source->sourceKind))
     {
         source->sourceKind = kind;
         source->generateRandomNumbers();
     }
+}
+
+void LFOProcessor::reloadSourceLocked (int sourceIndex, const SourceTexts& texts, bool keepCurvatures)
+{
+    if (auto* source = sourceAt (sourceIndex))
+    {
+        loadTables (*source, texts, keepCurvatures);
+        applyShape (sourceIndex, texts.chaosMode, false);
+    }
+}
+
+void LFOProcessor::reloadSource (int sourceNumber, bool keepCurvatures)
+{
+    const int index = sourceNumber - 1;
+    if (sourceAt (index) == nullptr)
+        return;
+
+    const std::lock_guard<std::mutex> turn (reloadLock);
+    const auto texts = readSourceTrees();
+    reloadSourceLocked (index, texts[(size_t) index], keepCurvatures);
+}
+
+void LFOProcessor::reloadSources()
+{
+    const std::lock_guard<std::mutex> turn (reloadLock);
+    const auto texts = readSourceTrees();
+    for (int i = 0; i < lfos.size(); ++i)
+        reloadSourceLocked (i, texts[(size_t) i], false);
 }
 
 //==============================================================================
@@ -525,7 +556,7 @@ bool LFOProcessor::runPendingUpdates()
         const auto texts = readSourceTrees();
         for (int i = 0; i < lfos.size(); ++i)
             if ((shapes & (std::uint32_t { 1 } << (unsigned) i)) != 0)
-                applyShape (i, texts[(size_t) i].chaosMode);
+                applyShape (i, texts[(size_t) i].chaosMode, true);
     }
 
     if (rebuild)

@@ -128,10 +128,22 @@ public:
     // onParameterRefresh. Audio thread after each tick; also fine on other threads.
     void refreshParametersLFO();
 
-    // Reloads all eight sources from their trees and parameters: drawn curve, then steps (so the step
-    // mode comes from "StepsSeqMode"), kind from "shape_lfo-" n and "ChaosMode" (with a redraw), the
+    // Reloads all eight sources from their trees and parameters: drawn curve, steps with their step
+    // mode from "StepsSeqMode", kind from "shape_lfo-" n and "ChaosMode" (with a redraw), the
     // sync choice, phase 0 and the on switch. freqHz/rateBeats come with the next rebuild.
     void refreshLFOProp();
+
+    // Derives source n (1..8) again from its tree and shape, the way a restore does, but leaves its phase,
+    // on switch and sync alone: the drawn curve ("WTpoints", "WTexp"; keepCurvatures keeps the curvatures
+    // of the last rebuild, for a point dragged under the power law), the steps with their count and step
+    // mode ("Steps", "NumSteps", "StepsSeqMode"), and the kind its shape and "ChaosMode" name (with fresh
+    // random values when that kind is a new one). The editors call it after each edit they write into the
+    // tree; nothing else about a source is decided anywhere else. Same threads and lock rules as
+    // refreshLFOProp.
+    void reloadSource (int sourceNumber, bool keepCurvatures = false);
+
+    // reloadSource for all eight: after undo or redo, which may have rewritten any source's tree.
+    void reloadSources();
 
     // Applies what the parameter listeners left for the message thread: the kind and a fresh draw for
     // each source whose shape changed ("Chaos" takes the kind its tree's "ChaosMode" names), then one
@@ -205,7 +217,9 @@ private:
     static SourceTexts textsOf (const juce::ValueTree& sourceTree);
     std::vector<SourceTexts> readSourceTrees();   // one per source, in order
     void loadSource (int sourceIndex, const SourceTexts&);
-    void applyShape (int sourceIndex, double chaosMode);
+    void loadTables (VRX_LFO&, const SourceTexts&, bool keepCurvatures);
+    void applyShape (int sourceIndex, double chaosMode, bool redrawSameKind);
+    void reloadSourceLocked (int sourceIndex, const SourceTexts&, bool keepCurvatures);
     void rebuildTargetLists();
 
     std::vector<std::unique_ptr<TargetTable>> tables;       // every table ever published

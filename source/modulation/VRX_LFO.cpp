@@ -187,8 +187,6 @@ void VRX_LFO::setCustomTableFromString (const juce::String& points, const juce::
     SourceTree::readPairs (curveText.substr (std::min<size_t> (4, curveText.size())), lastX,
                            [&] (double x, double y) { curvePoints.add (toPoint (x, y)); });
 
-    stepMode = expMode ? 0 : 1;
-
     const int numSegments = drawnPoints.size() - 1;
 
     if (recompute)

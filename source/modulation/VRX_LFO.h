@@ -58,8 +58,8 @@ public:
     void generateRandomNumbers();
 
     // Loads the drawn curve from the "WTpoints" and "WTexp" texts and renders drawnTable.
-    // recompute false keeps the curvatures of the last rebuild. Also sets stepMode (0 power law,
-    // 1 quadratic law). Outside input is tolerated: a non-finite number reads as 0, x is clipped to
+    // recompute false keeps the curvatures of the last rebuild. The step mode is the step sequence's own
+    // ("StepsSeqMode"): loading a curve leaves it alone. Outside input is tolerated: a non-finite number reads as 0, x is clipped to
     // the table, y and handle y to 0..1; a malformed text (SourceTree::isWellFormedText) gives the
     // default curve. Entries no segment reaches hold the last point's y (all 0 with fewer than two
     // points). A quadratic handle on a segment's end leaves that segment straight.

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "core/DspConversion.h"
 #include "core/ValueTreeHandle.h"
 #include "support/PlainValue.h"
 #include "support/TestProcessorBase.h"
@@ -513,6 +521,203 @@ TEST (ValueTreeHandler, ModulatedValueReachesTheDsp)
     bridge.lfoProcessor.refreshParametersLFO();
     EXPECT_NEAR (p.dsp (gen_exported::kIngain), 1.0, 1e-6);
 }
+
+//============================================================================== every modulated target
+namespace
+{
+// What a target's modulated value reaches: a DSP parameter, or a source's frequency or cycle length.
+enum class Drives
+{
+    dsp,
+    sourceFrequency,
+    sourceRate
+};
+
+struct ModulatedTarget
+{
+    std::string id;
+    int source;       // the source assigned to it, 1..8
+    float plain;      // the target's own value
+    float amount;     // its "LFOamount"
+    std::vector<std::pair<std::string, float>> context;   // set first: the delay mode or sync the value needs
+    Drives drives;
+    ParamIndex dsp;   // for Drives::dsp
+    int driven;       // for the source targets: the source number in the ID
+    std::function<double (double)> arrives;   // what reaches the DSP (or the source) for a modulated plain value
+    std::array<double, 3> byHand;             // the same for outputs 0, 0.5 and 1, worked out by hand; NaN: not
+    std::string variant = {};                 // names a second row of the same target
+};
+
+void PrintTo (const ModulatedTarget& t, std::ostream* os)
+{
+    *os << t.id << " from source " << t.source << ", plain " << t.plain << ", amount " << t.amount;
+}
+
+// The modulated plain value, written out here from its definition: the parameter's normalised value moved
+// toward normalised value + amount / 100 (both held to 0..1) by the source's output, mapped back through
+// the range (start, end and skew of the parameter; normalised = ((x - start) / (end - start))^skew).
+double modulatedPlain (const juce::NormalisableRange<float>& range, double plain, double amount, double output)
+{
+    const double start = range.start, span = (double) range.end - start, skew = range.skew;
+    const double base = std::pow ((std::clamp (plain, start, start + span) - start) / span, skew);
+    const double top = std::clamp (base + amount / 100.0, 0.0, 1.0);
+    const double bottom = std::clamp (base, 0.0, 1.0);
+    const double m = std::clamp ((top - bottom) * output + bottom, 0.0, 1.0);
+    return start + span * std::pow (m, 1.0 / skew);
+}
+
+constexpr double notWorked = std::numeric_limits<double>::quiet_NaN();
+
+std::vector<ModulatedTarget> modulatedTargets()
+{
+    using namespace dsp_conversion;
+    using Context = std::vector<std::pair<std::string, float>>;
+    const Context freeMode { { "DelayChooser", 0.0f } }, syncMode { { "DelayChooser", 1.0f } },
+                  pitchMode { { "DelayChooser", 2.0f } };
+    constexpr double sr = 48000.0;
+    // Sync mode with "Triplet" and "Dotted" on (f = 3) at the bridge's 120 BPM; "Delay" 10 is entry 2, a
+    // quarter note / 2 = 250 ms. "Pitch" 48, "Var" and "VarPitch" 0 unless modulated.
+    const auto syncDel1 = [] (double delay, double var) { return msToSamples (syncDelayTimes (delay, 3, var, 120.0).d1, sr); };
+    const auto pitchDel1 = [] (double pitch, double varPitch) { return msToSamples (pitchDelayTimes (pitch, 0.0f, varPitch, sr).d1, sr); };
+    const auto identity = [] (double m) { return m; };
+
+    std::vector<ModulatedTarget> t {
+        { "Del1", 1, 500.0f, 30.0f, freeMode, Drives::dsp, gen_exported::kDel1, 0,
+          [] (double m) { return msToSamples (m, sr); }, { notWorked, notWorked, notWorked } },
+        { "Del2", 2, 250.0f, -20.0f, freeMode, Drives::dsp, gen_exported::kDel2, 0,
+          [] (double m) { return msToSamples (m, sr); }, { notWorked, notWorked, notWorked } },
+        // 0..20 linear, base 5/20 = 0.25, top 0.5: output 0.5 gives 0.375 -> 7.5, output 1 gives 10. Truncated
+        // indices 5, 7, 10 of the 21-entry table: entries 6, 4, 2 -> 500/6 = 83.33, 125, 250 ms -> x 48.
+        { "Delay", 3, 5.0f, 25.0f, syncMode, Drives::dsp, gen_exported::kDel1, 0,
+          [=] (double m) { return syncDel1 (m, 0.0); }, { 4000.0, 6000.0, 12000.0 } },
+        { "Var", 4, 10.0f, 40.0f, syncMode, Drives::dsp, gen_exported::kDel1, 0,
+          [=] (double m) { return syncDel1 (10.0, m); }, { notWorked, notWorked, notWorked } },
+        // Free mode with "Percentage" on: "Var" spreads "Del1" (default 2000 ms); the second time is the longer.
+        { "Var", 8, 10.0f, 40.0f, { { "DelayChooser", 0.0f }, { "Percentage", 1.0f } }, Drives::dsp,
+          gen_exported::kDel2, 0, [] (double m) { return msToSamples (freeDelayTimes (2000.0, 2000.0, m, true).d2, sr); },
+          { notWorked, notWorked, notWorked }, "Percentage" },
+        // 12..96 linear: base 36/84, top + 0.3: notes 48, 60.6 -> 61, 73.2 -> 73.
+        { "Pitch", 5, 48.0f, 30.0f, pitchMode, Drives::dsp, gen_exported::kDel1, 0,
+          [=] (double m) { return pitchDel1 (m, 0.0); }, { notWorked, notWorked, notWorked } },
+        { "VarPitch", 6, 20.0f, 30.0f, pitchMode, Drives::dsp, gen_exported::kDel1, 0,
+          [=] (double m) { return pitchDel1 (48.0, m); }, { notWorked, notWorked, notWorked } },
+        { "GainFreq", 7, 16.0f, 25.0f, {}, Drives::dsp, gen_exported::kGrainfreq, 0,
+          [] (double m) { return m * 0.5; }, { notWorked, notWorked, notWorked } },
+        { "ScrubFreq", 8, 2.5f, 25.0f, {}, Drives::dsp, gen_exported::kPanfreq, 0,
+          [] (double m) { return panFrequency (m); }, { notWorked, notWorked, notWorked } },
+        // 0..1 linear: 0.2 + 0.5 x output.
+        { "Randomness", 1, 0.2f, 50.0f, {}, Drives::dsp, gen_exported::kRandfact, 0, identity, { 0.2, 0.45, 0.7 } },
+        // -72..36 dB: base 72/108 = 0.6667, top 0.9167: 0, 13.5 and 27 dB -> 1, 10^0.675, 10^1.35.
+        { "InputGain", 2, 0.0f, 25.0f, {}, Drives::dsp, gen_exported::kIngain, 0,
+          [] (double m) { return decibelsToGain (m); }, { 1.0, 4.7315125896, 22.3872113857 } },
+        { "HighPassFreq", 3, 1000.0f, 25.0f, {}, Drives::dsp, gen_exported::kA0, 0,
+          [] (double m) { return filterCoefficients (m, 22000.0, sr).a0; }, { notWorked, notWorked, notWorked } },
+        { "LowPassFreq", 4, 5000.0f, -25.0f, {}, Drives::dsp, gen_exported::kC0, 0,
+          [] (double m) { return filterCoefficients (10.0, m, sr).c0; }, { notWorked, notWorked, notWorked } },
+        { "Prefilter", 5, 0.3f, 40.0f, {}, Drives::dsp, gen_exported::kPrefilter, 0,
+          [] (double m) { return toSingle (m); }, { notWorked, notWorked, notWorked } },
+        // 0..2 linear: base 0.25, top 0.75 -> 0.5, 1, 1.5.
+        { "Feedback", 6, 0.5f, 50.0f, {}, Drives::dsp, gen_exported::kFeedback, 0, identity, { 0.5, 1.0, 1.5 } },
+        // 0.25, 0.5, 0.75 -> 10^(8 - 4a) = 10^7, 10^6, 10^5.
+        { "FeedbackAtten", 7, 0.25f, 50.0f, {}, Drives::dsp, gen_exported::kFbkdamp, 0,
+          [] (double m) { return feedbackDamping (m); }, { 1.0e7, 1.0e6, 1.0e5 } },
+        { "Overdrive", 8, 10.0f, 20.0f, {}, Drives::dsp, gen_exported::kInmult, 0,
+          [] (double m) { return overdrive (m).inmult; }, { notWorked, notWorked, notWorked } },
+        // 0.5, 0.7, 0.9: 10 + 990 x 0.6667 = 670 Hz, 10 + 990 x 0.9333 = 934 Hz, above 0.75: 1000 + 3000 x 0.6 = 2800 Hz.
+        { "BandWidth", 1, 0.5f, 40.0f, {}, Drives::dsp, gen_exported::kFreq, 0,
+          [] (double m) { return bandWidth (m).freq; }, { 670.0, 934.0, 2800.0 } },
+        // A negative amount moves it down: 0.5, 0.3, 0.1.
+        { "DryWet", 2, 0.5f, -40.0f, {}, Drives::dsp, gen_exported::kDrywet, 0, identity, { 0.5, 0.3, 0.1 } },
+        // -1..1: base 0.5, top 0.75 -> 0, 0.25, 0.5.
+        { "Color", 3, 0.0f, 25.0f, {}, Drives::dsp, gen_exported::kColor, 0,
+          [] (double m) { return toSingle (m); }, { 0.0, 0.25, 0.5 } },
+        // -72..0 dB: base 48/72, top + 0.25: -24, -15, -6 dB -> 10^-1.2, 10^-0.75, 10^-0.3.
+        { "OutputGain", 4, -24.0f, 25.0f, {}, Drives::dsp, gen_exported::kOutgain, 0,
+          [] (double m) { return outputGainFromDecibels (m); }, { 0.0630957344, 0.1778279410, 0.5011872336 } },
+        { "Thresh", 5, -24.0f, 30.0f, {}, Drives::dsp, gen_exported::kThresh, 0,
+          [] (double m) { return decibelsToGain (m); }, { notWorked, notWorked, notWorked } },
+        // -72..0 dB: base 0.5, top 0.75: -36, -27, -18 dB -> 10^-1.8, 10^-1.35, 10^-0.9.
+        { "Minimum", 6, -36.0f, 25.0f, {}, Drives::dsp, gen_exported::kGateatten, 0,
+          [] (double m) { return decibelsToGain (m); }, { 0.0158489319, 0.0446683592, 0.1258925412 } },
+        // "DuckLinExp" is on by default: the release in samples is divided by 4.6.
+        { "Release", 7, 100.0f, 20.0f, {}, Drives::dsp, gen_exported::kRelease, 0,
+          [] (double m) { return releaseSamples (m, 1.0); }, { notWorked, notWorked, notWorked } },
+    };
+
+    // A source's frequency, driven by the next source (source 8's by source 1), upward and downward.
+    for (int n = 1; n <= 8; ++n)
+        t.push_back ({ "freq_lfo-" + std::to_string (n), n % 8 + 1, 0.5f * (float) n, n % 2 == 1 ? 25.0f : -25.0f,
+                       {}, Drives::sourceFrequency, gen_exported::kA0, n, identity,
+                       { notWorked, notWorked, notWorked } });
+
+    // A synced source's cycle length, driven by the source itself: the choice index is truncated into the
+    // rate table.
+    for (int n = 1; n <= 8; ++n)
+        t.push_back ({ "rate_lfo-" + std::to_string (n), n, (float) (8 + 2 * n), n % 2 == 1 ? 25.0f : 20.0f,
+                       { { "syncChoice_lfo-" + std::to_string (n), 1.0f } }, Drives::sourceRate, gen_exported::kA0,
+                       n, [] (double m) { return rateBeatsForChoice (m); },
+                       // Choices 0..31, source 1 at 10: base 10/31, top + 0.25 -> 10, 13.875, 17.75 ->
+                       // "1/8" 0.5, "1/4" 1, "1/1T" 2.666667 beats.
+                       n == 1 ? std::array<double, 3> { 0.5, 1.0, 2.666667 }
+                              : std::array<double, 3> { notWorked, notWorked, notWorked } });
+    return t;
+}
+
+class ModulatedTargets : public ::testing::TestWithParam<ModulatedTarget>
+{
+};
+} // namespace
+
+// Every one of the 39 targets, held at source outputs 0, 0.5 and 1 and re-sent as a tick does: what arrives is
+// the conversion of the modulated value, not of the knob's own value.
+TEST_P (ModulatedTargets, ReceiveTheConvertedModulatedValue)
+{
+    const auto& t = GetParam();
+    BridgeProcessor p (48000);
+    auto& bridge = p.makeBridge();
+    auto& engine = bridge.lfoProcessor;
+
+    for (const auto& [id, value] : t.context)
+        p.setPlain (id, value);
+    p.setPlain (t.id, t.plain);
+    p.setPlain (t.id + "LFOamount", t.amount);
+    p.setPlain (t.id + "LFOnum", (float) t.source);
+    p.setPlain ("isOn_lfo-" + juce::String (t.source), 1.0f);
+
+    auto& source = *engine.lfos[t.source - 1];
+    source.outputValue = 0.0;
+    engine.checkParametersWithActiveLfo();
+    ASSERT_TRUE (engine.activeTargets.contains (t.id));
+
+    const auto& range = bridge.apvts.getParameter (t.id)->getNormalisableRange();
+    const double plain = bridge.apvts.getRawParameterValue (t.id)->load();
+    auto& driven = *engine.lfos[juce::jmax (1, t.driven) - 1];
+
+    const double outputs[] = { 0.0, 0.5, 1.0 };
+    for (size_t k = 0; k < std::size (outputs); ++k)
+    {
+        source.outputValue = outputs[k];
+        engine.refreshParametersLFO();
+
+        const double arrived = t.drives == Drives::dsp               ? p.dsp (t.dsp)
+                               : t.drives == Drives::sourceFrequency ? driven.freqHz.load()
+                                                                     : driven.rateBeats.load();
+        const double expected = t.arrives (modulatedPlain (range, plain, t.amount, outputs[k]));
+        // The engine works in single precision: a few parts in 10^6 of the value, whatever unit it ends in.
+        const auto near = [] (double value) { return 2.0e-5 * std::max (std::abs (value), 0.01); };
+        EXPECT_NEAR (arrived, expected, near (expected)) << t.id << " at output " << outputs[k];
+        if (! std::isnan (t.byHand[k]))
+        {
+            EXPECT_NEAR (arrived, t.byHand[k], near (t.byHand[k])) << t.id << " at output " << outputs[k] << ", by hand";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (ValueTreeHandler, ModulatedTargets, ::testing::ValuesIn (modulatedTargets()),
+                          [] (const ::testing::TestParamInfo<ModulatedTarget>& target)
+                          { return juce::String (target.param.id + target.param.variant).replaceCharacter ('-', '_').toStdString(); });
+
+
 
 //============================================================================== refresh job
 TEST (ValueTreeHandler, RefreshSkipsDelayButRecomputesTheDelay)

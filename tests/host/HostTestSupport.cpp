@@ -145,12 +145,16 @@ std::unique_ptr<juce::XmlElement> pluginStateXml (const juce::MemoryBlock& hostS
 }
 } // namespace
 
-std::optional<double> savedParameterValue (juce::AudioPluginInstance& plugin, const juce::String& id)
+std::unique_ptr<juce::XmlElement> savedPluginState (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock hostState;
     plugin.getStateInformation (hostState);
+    return pluginStateXml (hostState);
+}
 
-    const auto xml = pluginStateXml (hostState);
+std::optional<double> savedParameterValue (juce::AudioPluginInstance& plugin, const juce::String& id)
+{
+    const auto xml = savedPluginState (plugin);
     if (xml == nullptr)
         return std::nullopt;
 

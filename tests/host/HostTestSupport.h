@@ -38,6 +38,10 @@ std::unique_ptr<juce::AudioPluginInstance> loadBuilt (PluginKind kind, double sa
 // Sets a parameter in plain units; fails the test when it cannot.
 void set (juce::AudioProcessor& plugin, PluginKind kind, const juce::String& id, const juce::String& value);
 
+// The plug-in's own state block (its root "Orvanel" element) inside what the host saves with its project,
+// or null.
+std::unique_ptr<juce::XmlElement> savedPluginState (juce::AudioPluginInstance& plugin);
+
 // The plain value of a parameter as the plug-in saves it in its state (the "PARAM" element with that "id"),
 // read from what the host saves with its project (JUCE's VST3 or LV2 host).
 std::optional<double> savedParameterValue (juce::AudioPluginInstance& plugin, const juce::String& id);

@@ -297,6 +297,71 @@ TEST_F (ModulationEngine, ReloadResetsPhasesAndTakesTreeAndParameters)
     EXPECT_NEAR (source (2).drawnTable[64], 0.9330127f, 2.0e-5f);
 }
 
+// One source derived again from its tree, as after an edit: its curve, steps, count, step mode and the kind
+// its shape and law name, while its phase, on switch and sync stay and no other source is touched.
+TEST_F (ModulationEngine, ReloadOfOneSourceTakesItsTreeAndKeepsItsPlay)
+{
+    auto tree = processor.apvts.state.getChildWithName ("LFO_3");
+    tree.setProperty ("WTpoints", "0,0;511,1;", nullptr);        // a straight ramp: entry i is i / 511
+    tree.setProperty ("WTexp", "EXP;255.5,0.5;", nullptr);    // a handle on the middle: curvature 0
+    tree.setProperty ("Steps", "0.5;-0.5;", nullptr);            // (v + 1) / 2: 0.75, 0.25
+    tree.setProperty ("NumSteps", 2, nullptr);
+    tree.setProperty ("StepsSeqMode", 2, nullptr);               // "Step": step mode 1
+    tree.setProperty ("ChaosMode", 3, nullptr);                  // "Curve": kind 3
+    processor.setPlain ("shape_lfo-3", 1.0f);
+    engine.runPendingUpdates();
+    source (3).sourceKind = 0;   // as before the shape arrived
+    source (3).phase = 0.4;
+    source (3).isOn = true;
+    source (3).isSynced = true;
+    source (4).stepMode = 1;     // not what its tree says: untouched by a reload of source 3
+    const double drawBefore = source (3).randomHistory[0];
+
+    engine.reloadSource (3);
+
+    EXPECT_FLOAT_EQ (source (3).drawnTable[256], 256.0f / 511.0f);
+    EXPECT_FLOAT_EQ (source (3).stepTable[0], 0.75f);
+    EXPECT_FLOAT_EQ (source (3).stepTable[1], 0.25f);
+    EXPECT_EQ (source (3).numSteps, 2);
+    EXPECT_EQ (source (3).stepMode, 1);
+    EXPECT_EQ (source (3).sourceKind, 3);
+    EXPECT_NE (source (3).randomHistory[0], drawBefore) << "a new kind draws new values";
+    EXPECT_EQ (source (3).phase, 0.4);
+    EXPECT_TRUE (source (3).isOn);
+    EXPECT_TRUE (source (3).isSynced);
+    EXPECT_EQ (source (4).stepMode, 1);
+
+    // Nothing new to take: the same kind keeps its random values, so the sound goes on as it was.
+    const double drawn = source (3).randomHistory[0];
+    engine.reloadSource (3);
+    EXPECT_EQ (source (3).randomHistory[0], drawn);
+
+    // All eight, as after undo or redo.
+    engine.reloadSources();
+    EXPECT_EQ (source (4).stepMode, 0);
+    EXPECT_EQ (source (3).randomHistory[0], drawn);
+}
+
+// The power-law curvatures of the default curve are -0.1, 0.1, -0.1, 0.1 ((cy - y0) / (y1 - y0) - 0.5) x
+// -0.5 with the handles at 0.85 and 0.15); handles moved to the segments' middles give 0. Kept curvatures
+// (a point dragged under the power law) stay those of the last rebuild.
+TEST_F (ModulationEngine, ReloadKeepsTheCurvaturesWhenAsked)
+{
+    auto tree = processor.apvts.state.getChildWithName ("LFO_1");
+    tree.setProperty ("WTexp", "EXP;64,0.85;192,0.85;320,0.15;448,0.15;", nullptr);
+    engine.reloadSource (1);
+    ASSERT_EQ (source (1).curvatures.size(), 4);
+    EXPECT_FLOAT_EQ (source (1).curvatures[0], -0.1f);
+    EXPECT_FLOAT_EQ (source (1).curvatures[1], 0.1f);
+
+    tree.setProperty ("WTexp", "EXP;64,0.75;192,0.75;320,0.25;448,0.25;", nullptr);
+    engine.reloadSource (1, true);
+    EXPECT_FLOAT_EQ (source (1).curvatures[0], -0.1f);
+    engine.reloadSource (1);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (source (1).curvatures[i], 0.0f) << i;
+}
+
 TEST_F (ModulationEngine, HostileSourceTreeReloadsSafely)
 {
     const char* numbers[] = { "100", "-5", "0", "nan", "1e30", "-1e30", "99999999999999999999", "inf", "x" };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -186,6 +187,56 @@ TEST (ModulationSource, SmoothCurveAboveOneIsRescaledToOne)
     EXPECT_FLOAT_EQ (s.lfo.curveTable[0], s.lfo.curveTable[128]);
 }
 
+// Catmull-Rom through the last three values and four fresh ones overshoots now and then: a value next to
+// a much lower and a much higher one, near 0 or 1, swings past it. Over 2000 redraws every stored entry
+// stays within 0..1. The test works each table out itself from the values drawn, so it knows which ones
+// left 0..1 (above 1 and below 0 must both occur) and that exactly those were rescaled.
+TEST (ModulationSource, SmoothCurveStaysWithinZeroToOneOverManyRedraws)
+{
+    SeededSource s (3, 1.0, 20250101);
+    int leftAbove = 0, leftBelow = 0, entriesOutside = 0, entriesWrong = 0;
+
+    for (int draw = 0; draw < 2000; ++draw)
+    {
+        float p[7] = { (float) s.lfo.randomHistory[1].load(), (float) s.lfo.randomHistory[2].load(),
+                       (float) s.lfo.randomHistory[3].load() };
+        s.lfo.generateRandomNumbers();
+        for (int i = 0; i < 4; ++i)
+            p[3 + i] = (float) s.lfo.randomHistory[i].load();   // the four values drawn just now
+
+        float raw[512];
+        for (int seg = 0; seg < 4; ++seg)
+        {
+            const float p0 = p[seg], p1 = p[seg + 1], p2 = p[seg + 2], p3 = p[seg + 3];
+            for (int i = 0; i < 128; ++i)
+            {
+                const float t = (float) i / 128.0f;
+                raw[128 * seg + i] = ((  (1.5f * (p1 - p2) + 0.5f * (p3 - p0)) * t
+                                       + (p0 - 2.5f * p1 + 2.0f * p2 - 0.5f * p3)) * t
+                                      + 0.5f * (p2 - p0)) * t + p1;
+            }
+        }
+        const float hi = std::max (0.0f, *std::max_element (raw, raw + 512));
+        const float lo = std::min (0.0f, *std::min_element (raw, raw + 512));
+        const bool rescaled = hi > 1.0f || lo < 0.0f;
+        leftAbove += hi > 1.0f ? 1 : 0;
+        leftBelow += lo < 0.0f ? 1 : 0;
+
+        for (int i = 0; i < 512; ++i)
+        {
+            const float stored = s.lfo.curveTable[i];
+            const float expected = rescaled ? (raw[i] - lo) / (hi - lo) : raw[i];
+            entriesOutside += (stored < 0.0f || stored > 1.0f) ? 1 : 0;
+            entriesWrong += std::abs (stored - expected) > 1.0e-5f ? 1 : 0;
+        }
+    }
+
+    EXPECT_GT (leftAbove, 0) << "no table went above 1: the rescale was not exercised";
+    EXPECT_GT (leftBelow, 0) << "no table went below 0: the rescale was not exercised";
+    EXPECT_EQ (entriesOutside, 0);
+    EXPECT_EQ (entriesWrong, 0);
+}
+
 //==============================================================================
 TEST (ModulationSource, SyncedPhaseFollowsThePositionAndRedrawsAtTheWrap)
 {
@@ -334,13 +385,28 @@ TEST (ModulationSource, StepTextExamples)
     EXPECT_FLOAT_EQ (lfo.stepTable[63], (0.70f + 1.0f) * 0.5f);
 }
 
+// The step mode belongs to the step sequence ("StepsSeqMode"): a curve of either law, loaded before or after
+// the steps, leaves it as the steps set it.
+TEST (ModulationSource, LoadingACurveLeavesTheStepMode)
+{
+    for (const char* law : { "POL;", "EXP;" })
+        for (int mode : { 0, 1 })
+        {
+            VRX_LFO lfo ("1", true, 1.0, 1);
+            lfo.setStepTableFromString ("1;-1;", 2.0f, mode);
+            lfo.setCustomTableFromString (defaultPoints, juce::String (law) + defaultHandles, true);
+            EXPECT_EQ (lfo.stepMode.load(), mode) << law;
+            lfo.setCustomTableFromString (defaultPoints, juce::String (law) + defaultHandles, false);
+            EXPECT_EQ (lfo.stepMode.load(), mode) << law;
+        }
+}
+
 //==============================================================================
 TEST (ModulationSource, DefaultCurveUnderTheQuadraticLaw)
 {
     VRX_LFO lfo ("1", true, 1.0, 0);
     lfo.setCustomTableFromString (defaultPoints, juce::String ("POL;") + defaultHandles, true);
     EXPECT_FALSE (lfo.expMode);
-    EXPECT_EQ (lfo.stepMode, 1);
     EXPECT_EQ (lfo.drawnPoints.size(), 5);
     EXPECT_EQ (lfo.curvePoints.size(), 4);
 
@@ -364,7 +430,6 @@ TEST (ModulationSource, DefaultCurveUnderThePowerLaw)
     VRX_LFO lfo ("1", true, 1.0, 0);
     lfo.setCustomTableFromString (defaultPoints, juce::String ("EXP;") + defaultHandles, true);
     EXPECT_TRUE (lfo.expMode);
-    EXPECT_EQ (lfo.stepMode, 0);
 
     // Curvatures k = ((cy - y0) / (y1 - y0) - 0.5) * -0.5:
     // seg 0: (0.35/0.5 - 0.5) * -0.5 = -0.1; seg 1: (-0.15/-0.5 - 0.5) * -0.5 = 0.1; seg 2 -0.1; seg 3 0.1.
@@ -557,7 +622,6 @@ TEST_P (HostileMalformedSourceTexts, GiveTheDefaultCurveAndSteps)
     lfo.setCustomTableFromString (c.text, "POL;", true);
     EXPECT_FLOAT_EQ (lfo.drawnTable[384], c.wellFormed ? 1.0f : 0.0f);
     EXPECT_FLOAT_EQ (lfo.drawnTable[128], 1.0f);
-    EXPECT_EQ (lfo.stepMode.load(), 1);
 
     // The handles' text alone malformed gives the whole default curve too. Same length and characters:
     // one handle (511, 1) on the segment's end leaves it straight.

@@ -48,7 +48,14 @@ void ComboBoxWrapper::selectFromButton (juce::Button* clicked)
 
 void ComboBoxWrapper::comboBoxChanged (juce::ComboBox* box)
 {
-    if (box == nullptr || box != getComboBox())
+    if (box != nullptr && box == getComboBox())
+        showSelection();
+}
+
+void ComboBoxWrapper::showSelection()
+{
+    auto* box = getComboBox();
+    if (box == nullptr)
         return;
 
     for (auto* b : buttons)

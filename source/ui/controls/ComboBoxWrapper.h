@@ -14,6 +14,10 @@ public:
 
     void resized() override;
 
+    // Lights the button of the box's selected item. The box reports its own changes; a selection made on it
+    // without a change message (an editor showing a stored value) needs this call.
+    void showSelection();
+
     int getNumButtons() const noexcept { return buttons.size(); }
     juce::Button* getButton (int index) const noexcept { return buttons[index]; }
 

@@ -19,7 +19,9 @@ NumberBox::NumberBox (bool)
     setVelocityBasedMode (true);
     useStartingDragParameters();
     setRange (0.0, 100.0, 0.01);
-    setValue (50.0, sendNotificationAsync);
+    // No change message: a box bound to a parameter would hand its starting 50 to the parameter whenever
+    // the message arrived before the attachment had shown the parameter's own value.
+    setValue (50.0, dontSendNotification);
     setDoubleClickReturnValue (true, 50.0);
     setWantsKeyboardFocus (true);
     onValueChange = [this]

@@ -15,7 +15,7 @@ NumberBoxComplex::NumberBoxComplex (const String& name, float minimumToUse, floa
     setMouseCursor (MouseCursor::UpDownResizeCursor);
     setSliderSnapsToMousePosition (false);
     setRange (minimum, maximum, 1.0);
-    setValue (defaultValue, sendNotificationAsync);
+    setValue (defaultValue, dontSendNotification);   // the starting value is shown, never sent
     setDoubleClickReturnValue (true, defaultValue);
     if (getTextValueSuffix() != suffix)
         setTextValueSuffix (suffix);

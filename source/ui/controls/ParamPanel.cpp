@@ -148,12 +148,33 @@ ParamPanel::Modulation ParamPanel::readModulation() const
     m.position = m.base;
 
     // Plain values written by the audio thread at each tick; a stale one only misplaces the dot a frame.
-    if (auto* source = lfo.getLfo (String (n)))
+    // The engine keeps source n at n - 1; looked up by index, as no name needs to be built.
+    if (auto* source = lfo.lfos[n - 1])
     {
         m.position = m.base + (m.top - m.base) * (double) source->outputValue;
         m.sourceOn = source->isOn;
     }
     return m;
+}
+
+bool ParamPanel::Modulation::drawsSameAs (const Modulation& o) const noexcept
+{
+    return source == o.source && base == o.base && top == o.top && sourceOn == o.sourceOn
+           && (! sourceOn || position == o.position);
+}
+
+ParamPanel::Modulation ParamPanel::shownModulation() const
+{
+    // A disabled panel draws no overlay at all.
+    return panelDisabled ? Modulation() : readModulation();
+}
+
+bool ParamPanel::refreshModulation()
+{
+    if (! isVisible() || shownModulation().drawsSameAs (painted))
+        return false;
+    repaint();
+    return true;
 }
 
 float ParamPanel::Arc::angleAt (double p) const noexcept
@@ -191,6 +212,12 @@ ParamPanel::Arc ParamPanel::arcGeometry() const
 //==============================================================================
 void ParamPanel::paintOverChildren (Graphics& g)
 {
+    const auto m = shownModulation();
+    // Only a paint of the whole panel shows the overlay everywhere; after a partial one the refresh still
+    // compares with the older picture.
+    if (g.getClipBounds().contains (getLocalBounds()))
+        painted = m;
+
     if (panelDisabled)
         return;
 
@@ -201,7 +228,6 @@ void ParamPanel::paintOverChildren (Graphics& g)
                                 12.0f);
     }
 
-    const auto m = readModulation();
     if (m.source == 0)
         return;
 
@@ -357,5 +383,11 @@ void ParamPanel::itemDropped (const SourceDetails& details)
 
 void ParamPanel::writeSource (int sourceNumber)
 {
+    // A drop or a Shift-click is one gesture for the host, as a click on a switch is.
+    auto* companion = tree.getParameter (lfoNumId);
+    if (companion != nullptr)
+        companion->beginChangeGesture();
     tree.getParameterAsValue (lfoNumId).setValue (sourceNumber);
+    if (companion != nullptr)
+        companion->endChangeGesture();
 }

@@ -39,8 +39,17 @@ public:
         double top = 0.0;          // the far end of the range (below base for negative amounts)
         double position = 0.0;     // the live modulated value
         bool sourceOn = false;
+
+        // True when both draw the same overlay: the live position counts only while the dot is drawn.
+        bool drawsSameAs (const Modulation& other) const noexcept;
     };
+    // Allocation-free.
     Modulation readModulation() const;
+
+    // For the owner's refresh timer: asks for a repaint when the overlay would differ from the one last
+    // painted (source, range, dot), and says whether it did. Cheap and allocation-free; a hidden panel asks
+    // for nothing (showing it repaints it).
+    bool refreshModulation();
 
     // The arc the overlay draws on, from the knob's bounds and rotary angles. Painting and tests share it.
     struct Arc
@@ -95,6 +104,10 @@ private:
     void writeSource (int sourceNumber);
     void drawModulation (juce::Graphics&, const Modulation&);
     void refreshRangeText (const Modulation&);
+    Modulation shownModulation() const;
+
+    // The overlay of the last paint that covered the whole panel.
+    Modulation painted;
 
     juce::AudioProcessorValueTreeState& tree;
     LFOProcessor& lfo;

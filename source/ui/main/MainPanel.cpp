@@ -174,11 +174,12 @@ MainPanel::MainPanel (ProcessorObj& processorToUse, AudioProcessorValueTreeState
 
     triplet = std::make_unique<BVTextButton> ("3", "Triplet");
     tripletAttachment = bindButton (*triplet, "Triplets", true, {});
-    triplet->onClick = [this] { setTempoModeUI(); };
+    // The attachment also reports the host's changes as clicks; only the user's own moves "Delay".
+    triplet->onClick = [this] { triplet->isHandlingUserClick() ? changeTempoGrid() : setTempoModeUI(); };
 
     dotted = std::make_unique<BVTextButton> (".", "Dotted");
     dottedAttachment = bindButton (*dotted, "Dotted Notes", true, {});
-    dotted->onClick = [this] { setTempoModeUI(); };
+    dotted->onClick = [this] { dotted->isHandlingUserClick() ? changeTempoGrid() : setTempoModeUI(); };
 
     percentage = std::make_unique<BVTextButton> ("%", "Percentage");
     percentageAttachment = bindButton (*percentage, "Variation Mode", true, {});
@@ -340,22 +341,40 @@ void MainPanel::setTempoModeUI()
         knob.updateText();
     }
 
-    // The new grid moves the value silently; lastValue still holds the value before the change.
+    // The new grid moves the knob's value silently; lastValue still holds the value before the change.
     knob.setRange (DelayModeViews::TempoModeView::rangeStart, DelayModeViews::TempoModeView::rangeEnd,
                    (double) view.interval);
     const auto range = knob.getRange();
     box.setRange (range.getStart(), jmax (range.getEnd(), range.getStart()), knob.getInterval());
     box.setValue (knob.getValue(), dontSendNotification);
     delay->repaint();
+}
 
-    knob.setValue (knob.lastValue, sendNotificationSync);
-    box.setValue (knob.getValue(), dontSendNotification);
+void MainPanel::changeTempoGrid()
+{
+    setTempoModeUI();
+
+    auto* parameter = tree.getParameter ("Delay");
+    if (parameter == nullptr)
+        return;
+
+    auto& knob = *delay->knob;
+    const auto normalisedOnGrid = [&]
+    {
+        return parameter->convertTo0to1 ((float) DelayModeViews::delayParameterValue (knob.getValue()));
+    };
+
+    // The last value put on the new grid, so that parameter and knob show the same number. Nothing to tell
+    // the host when it already is there.
+    knob.setValue (knob.lastValue, dontSendNotification);
+    if (normalisedOnGrid() != parameter->getValue())
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (normalisedOnGrid());
+        parameter->endChangeGesture();
+    }
+    delay->numberBox->setValue (knob.getValue(), dontSendNotification);
     delay->repaint();
-
-    // Parameter and knob then show the same number.
-    if (auto* parameter = tree.getParameter ("Delay"))
-        parameter->setValueNotifyingHost (
-            parameter->convertTo0to1 ((float) DelayModeViews::delayParameterValue (knob.getValue())));
 }
 
 //==============================================================================

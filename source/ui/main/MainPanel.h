@@ -64,8 +64,11 @@ public:
 
     // Shows the delay controls of the chosen delay mode.
     void setDelayModeUI();
-    // Divides the synced Delay knob into the note values of the Triplet and Dotted choice.
+    // Divides the synced Delay knob into the note values of the Triplet and Dotted choice. Only the view: the
+    // "Delay" parameter keeps its value (the knob shows it on the new grid).
     void setTempoModeUI();
+    // A click on Triplet or Dotted: the view as above, then "Delay" moved onto the new grid, as one gesture.
+    void changeTempoGrid();
 
     // Any control by the ID it is placed and shown under (see MainPanelLayout); nullptr for an unknown ID.
     juce::Component* controlFor (const juce::String& controlId) const;

@@ -6,8 +6,6 @@
 #include "ui/controls/Icons.h"
 #include "ui/controls/Palette.h"
 
-#include <algorithm>
-
 MainWindow::MainWindow (ProcessorObj& p, const SourceEditorFactories& editors)
     : processor (p),
       tooltipWindow (this, 500),
@@ -43,6 +41,10 @@ MainWindow::MainWindow (ProcessorObj& p, const SourceEditorFactories& editors)
     // The window's own commands act on its own instance, whatever else has the host's focus.
     commandManager.setFirstCommandTarget (this);
     addKeyListener (commandManager.getKeyMappings());
+
+    for (const auto& id : p.valueTreeHandler->lfoProcessor.modulatableParameterIds)
+        if (auto* knob = mainPanel.knobFor (id))
+            modulatableKnobs.push_back (knob);
 
     startTimer (refreshIntervalMs);
 
@@ -84,8 +86,13 @@ void MainWindow::refreshCopiedColours()
     mainPanel.midiNoteToggle->setOnColour (accent);
     for (auto& strip : lfoPanel.lfoControls)
         strip->enableToggle->setOnColour (accent);
-    // The drawn curve keeps a picture in the colours it was drawn in.
-    lfoPanel.drawContainer->refreshUI();
+
+    // The source editors keep pictures in the colours they were drawn in, shown or not; they are drawn again
+    // from what the editors hold, without reloading anything.
+    for (auto* editor : { lfoPanel.drawContainer.get(), lfoPanel.stepSeqContainer.get(), lfoPanel.chaosContainer.get() })
+        if (editor != nullptr)
+            editor->paletteChanged();
+    lfoSelector->repaint();
 }
 
 void MainWindow::makeSelectorDragSources()
@@ -234,6 +241,9 @@ void MainWindow::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInf
 bool MainWindow::perform (const InvocationInfo& info)
 {
     auto& undoManager = processor.valueTreeHandler->undoManager;
+    if (info.commandID == undoCommand || info.commandID == redoCommand)
+        processor.valueTreeHandler->clearStaleUndoHistory();   // a restore on the host's thread came first
+
     if (info.commandID == undoCommand)
         undoManager.undo();
     else if (info.commandID == redoCommand)
@@ -241,6 +251,11 @@ bool MainWindow::perform (const InvocationInfo& info)
     else
         return false;
 
+    // The step may have rewritten any source's tree or own parameters, shown or not: the engine derives the
+    // sources again now, as it would after a restore (phases and on switches stay).
+    auto& engine = processor.valueTreeHandler->lfoProcessor;
+    engine.runPendingUpdates();
+    engine.reloadSources();
     reloadVisibleEditors();
     return true;
 }
@@ -261,58 +276,28 @@ void MainWindow::timerCallback()
 
 void MainWindow::repaintMovingParts()
 {
-    // The visible editor's playhead moves while the shown source runs; once more when it stops.
-    const bool editorMoving = shownSourceIsRunning();
-    if (auto* editor = lfoPanel.visibleEditor(); editor != nullptr && (editorMoving || editorWasMoving))
-        playheadView (*editor).repaint();
-    editorWasMoving = editorMoving;
+    // Each part compares what it would draw now with what it drew last and repaints only on a difference.
+    // Idle (no audio, nothing changed) nothing is repainted, however many sources are on and assigned.
+    if (auto* editor = lfoPanel.visibleEditor())
+        editor->repaintWhatMoved();
 
-    // The shown strip's knobs move only while another source modulates them.
-    if (auto* strip = lfoPanel.stripFor (lfoPanel.lfoChooser->getSelectedId()))
-        for (auto* knob : { strip->freqPanel.get(), strip->ratePanel.get() })
-            if (knob->isAssigned())
-                knob->repaint();
+    // The shown source's strip is the visible one (asking the chooser would build strings).
+    for (auto& strip : lfoPanel.lfoControls)
+        if (strip->isVisible())
+        {
+            strip->freqPanel->refreshModulation();
+            strip->ratePanel->refreshModulation();
+        }
 
-    // Only knobs whose source is running move; one that has just stopped gets one more frame to settle.
-    auto moving = processor.valueTreeHandler->lfoProcessor.activeTargets.getIds();
-    for (const auto& id : movingKnobs)
-        if (std::find (moving.begin(), moving.end(), id) == moving.end())
-            repaintKnob (id);
-    for (const auto& id : moving)
-        repaintKnob (id);
-    movingKnobs = std::move (moving);
+    // Every knob, not only those in the engine's lists: a source switched off, an amount automated by the
+    // host, an assignment undone or removed must show even before the lists are rebuilt. A knob without a
+    // source costs one read.
+    for (auto* knob : modulatableKnobs)
+        knob->refreshModulation();
 
     mainPanel.meters->refresh();
     mainPanel.levelLed->setValue (juce::jlimit (0.0f, 1.0f, processor.ledLevel.load()));
     mainPanel.modIndicator->setValue (juce::jlimit (0.0f, 1.0f, processor.indicatorLevel.load()));
-}
-
-void MainWindow::repaintKnob (const juce::String& parameterId)
-{
-    for (auto* child : mainPanel.getChildren())
-        if (child->getComponentID() == parameterId)
-        {
-            child->repaint();
-            return;
-        }
-}
-
-juce::Component& MainWindow::playheadView (SourceEditor& editor)
-{
-    // Each editor draws its playhead in its view alone; the buttons around it stay as they are.
-    if (auto* drawn = dynamic_cast<DrawContainer*> (&editor))
-        return drawn->draw;
-    if (auto* chaos = dynamic_cast<ChaosContainer*> (&editor))
-        return chaos->chaos;
-    if (auto* steps = dynamic_cast<StepSeqContainer*> (&editor))
-        return steps->stepSeq;
-    return editor;
-}
-
-bool MainWindow::shownSourceIsRunning() const
-{
-    const auto* source = processor.valueTreeHandler->lfoProcessor.getLfo (lfoPanel.currentName);
-    return source != nullptr && source->isOn;
 }
 
 void MainWindow::reloadVisibleEditors()

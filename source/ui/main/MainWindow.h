@@ -105,16 +105,13 @@ private:
     void refreshCopiedColours();
     void reloadVisibleEditors();
     void repaintMovingParts();
-    void repaintKnob (const juce::String& parameterId);
-    bool shownSourceIsRunning() const;
-    static juce::Component& playheadView (SourceEditor&);
     void showSelectorLockMarks();
     bool aboutIsShown() const;
     static void strokeLockOutline (juce::Graphics&, juce::Rectangle<int>);
 
     juce::ApplicationCommandManager commandManager;
-    std::vector<juce::String> movingKnobs;  // the knobs whose source ran at the last tick
-    bool editorWasMoving = false;           // the shown source ran at the last tick
+    // The main panel's knobs that take a source, found once: the refresh asks each whether its overlay moved.
+    std::vector<ParamPanel*> modulatableKnobs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };

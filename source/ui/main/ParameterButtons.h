@@ -15,7 +15,33 @@ public:
     {
     }
 
+    // True while a click of the user's own (pointer, Return key, accessibility press) is being handled.
+    // The parameter's attachment reports the host's changes through the same click callbacks.
+    bool isHandlingUserClick() const noexcept { return handlingUserClick; }
+
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        const juce::ScopedValueSetter<bool> user (handlingUserClick, true);
+        juce::TextButton::mouseDown (e);
+    }
+
+    void mouseUp (const juce::MouseEvent& e) override
+    {
+        const juce::ScopedValueSetter<bool> user (handlingUserClick, true);
+        juce::TextButton::mouseUp (e);
+    }
+
+    // triggerClick() arrives here (Return, accessibility).
+    void handleCommandMessage (int commandId) override
+    {
+        const juce::ScopedValueSetter<bool> user (handlingUserClick, true);
+        juce::TextButton::handleCommandMessage (commandId);
+    }
+
     const juce::String paramId;
+
+private:
+    bool handlingUserClick = false;
 };
 
 class BVDrawableButton : public juce::DrawableButton

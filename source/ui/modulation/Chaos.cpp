@@ -25,11 +25,50 @@ void Chaos::drawBackground()
 
     const auto curve = ChaosModel::takeSnapshot (*lfo);
     drawnKind = curve.kind;
+    outline = ChaosModel::curveOutline (curve, w, hh);
+    strokeBackground();
+}
+
+void Chaos::strokeBackground()
+{
+    const int w = getWidth(), hh = ChaosModel::drawingHeight (getHeight());
+    if (w <= 0 || hh <= 0)
+        return;
 
     background = juce::Image (juce::Image::ARGB, w, hh, true);
     juce::Graphics g (background);
-    CurvePainting::strokeOutline (g, ChaosModel::curveOutline (curve, w, hh), 2.0f, Palette::primaryColour);
+    CurvePainting::strokeOutline (g, outline, 2.0f, Palette::primaryColour);
     repaint();
+}
+
+void Chaos::paletteChanged()
+{
+    if (background.isValid())
+        strokeBackground();
+    repaint();
+}
+
+bool Chaos::sourceHasNewValues() const
+{
+    // The source raises the flag at every cycle of a random kind; the engine may also give it its kind
+    // after the picture was drawn (a new shape takes its kind a moment later).
+    return lfo != nullptr
+           && (lfo->sourceKind != drawnKind || (ChaosModel::modeForKind (drawnKind) != 0 && lfo->tablesChanged));
+}
+
+std::optional<EditorMath::Playhead> Chaos::playheadNow() const
+{
+    if (lfo == nullptr || ! lfo->isOn)
+        return std::nullopt;
+    return ChaosModel::playhead (lfo->phase, lfo->outputValue, getWidth(), ChaosModel::drawingHeight (getHeight()));
+}
+
+bool Chaos::repaintIfMoved()
+{
+    if (! sourceHasNewValues() && playheadNow() == paintedPlayhead)
+        return false;
+    repaint();
+    return true;
 }
 
 void Chaos::paint (juce::Graphics& g)
@@ -38,20 +77,19 @@ void Chaos::paint (juce::Graphics& g)
     g.fillAll (Palette::panelColour);
     CurvePainting::drawCentreLine (g, (float) (hh / 2), (float) w, juce::Colours::white);
 
-    if (lfo == nullptr)
-        return;
-
-    // The source raises the flag at every cycle of a random kind: the picture follows cycle by cycle.
-    if (ChaosModel::modeForKind (drawnKind) != 0 && lfo->tablesChanged)
+    // The picture follows the source cycle by cycle, and the kind the engine gives it.
+    if (sourceHasNewValues())
     {
         lfo->tablesChanged = false;
         drawBackground();
     }
 
-    if (background.isValid())
+    if (lfo != nullptr && background.isValid())
         g.drawImageAt (background, 0, 0);
 
-    if (lfo->isOn)
-        CurvePainting::drawPlayhead (g, ChaosModel::playhead (lfo->phase, lfo->outputValue, w, hh),
-                                     Palette::secondaryColour, Palette::selectionColour);
+    const auto playhead = playheadNow();
+    if (g.getClipBounds().contains (getLocalBounds()))
+        paintedPlayhead = playhead;
+    if (playhead)
+        CurvePainting::drawPlayhead (g, *playhead, Palette::secondaryColour, Palette::selectionColour);
 }

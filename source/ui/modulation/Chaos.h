@@ -1,8 +1,12 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "modulation/VRX_LFO.h"
+#include "ui/modulation/EditorMath.h"
 
 // The random-curve view: the source's current random curve (held steps, ramps or a smooth curve) with a
 // moving playhead. The curve is stroked into a picture only when the source draws new values or the law
@@ -20,10 +24,27 @@ public:
     // Strokes the source's current curve into the background picture.
     void drawBackground();
 
+    // The playhead the view would draw now; none without a source or while it is off.
+    std::optional<EditorMath::Playhead> playheadNow() const;
+
+    // For the refresh timer: repaints when the playhead moved since the last paint, or the source has drawn
+    // new values or taken another kind; true when it asked for a repaint. Allocation-free.
+    bool repaintIfMoved();
+
+    // Strokes the curve already in the picture again in the current palette; the source is not read.
+    void paletteChanged();
+
     size_t numSamples = 512;
     int drawnKind = 0;          // the source kind the picture shows
     VRX_LFO* lfo = nullptr;     // the shown source, not owned
     juce::Image background;
+
+private:
+    bool sourceHasNewValues() const;
+    void strokeBackground();
+
+    std::vector<juce::Point<float>> outline;                // the curve in the picture, in pixels
+    std::optional<EditorMath::Playhead> paintedPlayhead;   // of the last paint of the whole view
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Chaos)
 };

@@ -44,36 +44,39 @@ void ChaosContainer::changeLFO (int n)
     currentLfo = n;
     chaos.lfo = lfoProcessor.getLfo (juce::String (n));
     follower.follow (juce::String (n));
-    curveTypeCombo.setSelectedId (storedMode(), juce::sendNotificationAsync);
-    lawChanged();
+    refreshUI();
 }
 
 void ChaosContainer::refreshUI()
 {
+    // Shows the stored law and the source's curve; the source's kind is the engine's to set.
     if (currentLfo < 1)
         return;
 
-    curveTypeCombo.setSelectedId (storedMode(), juce::sendNotificationAsync);
+    curveTypeCombo.setSelectedId (storedMode(), juce::dontSendNotification);
+    curveTypeSelector->showSelection();
     chaos.drawBackground();
-    if (chaos.lfo != nullptr)
-        chaos.lfo->tablesChanged = true;
     chaos.repaint();
+}
+
+void ChaosContainer::visibilityChanged()
+{
+    // A hidden editor follows no source.
+    if (! isVisible())
+        follower.follow ({});
 }
 
 void ChaosContainer::lawChanged()
 {
-    auto* source = chaos.lfo;
+    // A click on the law strip: the only way this editor changes anything.
     const int id = curveTypeCombo.getSelectedId();
-    const int kind = ChaosModel::kindForMode (id);
-    // A stored law that is no item selects nothing: the source and the tree keep theirs.
-    if (source == nullptr || kind < 0)
+    if (chaos.lfo == nullptr || currentLfo < 1 || ChaosModel::kindForMode (id) < 0)
         return;
 
-    source->sourceKind = kind;
-    source->generateRandomNumbers();
-
-    // No transaction of its own: joins the one that is open.
-    SourceTreeAccess::write (apvts, juce::String (source->sourceName), SourceTree::chaosMode, id, &undoManager);
+    // No transaction of its own: joins the one that is open. The engine then takes the law's kind, with
+    // new random values.
+    SourceTreeAccess::write (apvts, juce::String (currentLfo), SourceTree::chaosMode, id, &undoManager);
+    lfoProcessor.reloadSource (currentLfo);
     chaos.resized();
 }
 
@@ -87,4 +90,16 @@ void ChaosContainer::resized()
     const int w = getWidth(), h = getHeight();
     curveTypeSelector->setBounds (w - std::min (w, 300), 0, 300, 35);
     chaos.setBounds (0, 40, w, std::max (0, h - 40));
+}
+
+//==============================================================================
+bool ChaosContainer::repaintWhatMoved()
+{
+    return chaos.repaintIfMoved();
+}
+
+void ChaosContainer::paletteChanged()
+{
+    chaos.paletteChanged();
+    repaint();
 }

@@ -7,8 +7,9 @@
 #include "ui/modulation/SourceTreeAccess.h"
 
 // The random-curve editor's panel: the view and the law strip "Hold", "Linear", "Curve" ("ChaosMode"
-// 1, 2, 3: source kinds 2, 4, 3). Point it only at sources whose shape is "Chaos": choosing a law sets
-// the source's kind. Follows the shown source's "ChaosMode", so undo and redo show at once.
+// 1, 2, 3: source kinds 2, 4, 3). Point it only at sources whose shape is "Chaos": a click on a law
+// stores it and the engine gives the source that law's kind. Follows the shown source's "ChaosMode", so
+// undo and redo show at once; showing and following write nothing.
 // Message thread only; call changeLFO and refreshUI from outside any tree or parameter listener (they
 // take the modulation engine's reload lock).
 class ChaosContainer : public SourceEditor
@@ -20,10 +21,14 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // Shows source n (1..8) and applies its stored law to it; any other number changes nothing.
+    // Shows source n (1..8) with its stored law; any other number changes nothing.
     void changeLFO (int n) override;
-    // Re-reads the shown source's law from the tree and redraws.
+    // Re-reads the shown source's law from the tree and redraws. Writes nothing.
     void refreshUI() override;
+    // The view follows its playhead; a new palette redraws its picture.
+    bool repaintWhatMoved() override;
+    void paletteChanged() override;
+    void visibilityChanged() override;
 
     Chaos chaos;
     juce::ComboBox curveTypeCombo { "CurveType" };

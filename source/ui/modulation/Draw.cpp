@@ -31,10 +31,17 @@ void Draw::writeWavetableString (bool newTransaction, bool recompute)
     setProp (SourceTree::wtPoints, DrawModel::pointsText (state));
     setProp (SourceTree::wtExp, DrawModel::curveText (state));
 
-    if (lfo != nullptr)
+    if (lfo != nullptr && hasSource())
     {
+        // The engine renders what the tree now holds, as it does on every other path; the view shows
+        // what it rendered.
+        lfoProcessor.reloadSource (lfoName.getIntValue(), ! recompute);
         const auto reloads = lfoProcessor.holdSourceReloads();
-        DrawModel::renderIntoSource (state, *lfo, recompute);
+        DrawModel::takeRendered (state, *lfo);
+    }
+    else
+    {
+        DrawModel::renderIntoSource (state, parser, recompute);
     }
 
     needsRedraw = true;
@@ -52,8 +59,7 @@ void Draw::getWavetableFromString()
     {
         const auto points = SourceTreeAccess::read (apvts, lfoName, SourceTree::wtPoints, SourceTree::defaultPoints).toString();
         const auto curve = SourceTreeAccess::read (apvts, lfoName, SourceTree::wtExp, SourceTree::defaultCurve).toString();
-        const auto reloads = lfoProcessor.holdSourceReloads();
-        DrawModel::loadFromSource (state, *lfo, points, curve);
+        DrawModel::loadFromSource (state, parser, points, curve);
         expMode = state.expMode;
     }
 
@@ -137,9 +143,10 @@ void Draw::drawCachedImage()
 
     if (state.points.isEmpty())
     {
-        // An empty curve is replaced by the reset one; it shows from the next picture on.
-        reset();
-        return;
+        // An empty curve shows as the reset one. Painting writes nothing: the reset curve reaches the tree
+        // and the source with the user's next edit.
+        DrawModel::reset (state);
+        DrawModel::renderIntoSource (state, parser, true);
     }
 
     CurvePainting::strokeOutline (g, DrawModel::curveOutline (state, w, h), 1.0f, Palette::secondaryColour);
@@ -190,7 +197,30 @@ void Draw::paint (juce::Graphics& g)
             g.drawEllipse (marker.centre.x - 4.0f, marker.centre.y - 4.0f, 8.0f, 8.0f, 1.0f);
     }
 
-    if (lfo != nullptr && lfo->isOn && ! isMouseButtonDown())
-        CurvePainting::drawPlayhead (g, DrawModel::playhead (state, lfo->phase, lfo->outputValue, w, h),
-                                     Palette::secondaryColour, Palette::selectionColour);
+    const auto playhead = playheadNow();
+    if (g.getClipBounds().contains (getLocalBounds()))
+        paintedPlayhead = playhead;
+    if (playhead)
+        CurvePainting::drawPlayhead (g, *playhead, Palette::secondaryColour, Palette::selectionColour);
+}
+
+std::optional<EditorMath::Playhead> Draw::playheadNow() const
+{
+    if (lfo == nullptr || ! lfo->isOn || isMouseButtonDown())
+        return std::nullopt;
+    return DrawModel::playhead (state, lfo->phase, lfo->outputValue, getWidth(), getHeight());
+}
+
+bool Draw::repaintIfMoved()
+{
+    if (! needsRedraw && playheadNow() == paintedPlayhead)
+        return false;
+    repaint();
+    return true;
+}
+
+void Draw::paletteChanged()
+{
+    needsRedraw = true;
+    repaint();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -9,8 +10,9 @@
 
 // The drawn-wavetable view: shows a source's breakpoint curve and edits it with the mouse. A press grabs
 // a point or a segment's handle, a drag moves it, a double click inserts or removes a point. Every
-// edit is written into the source's tree ("WTpoints", "WTexp") through the undo manager and rendered
-// into the source at once; a press and its drag form one "Draw" undo step.
+// edit is written into the source's tree ("WTpoints", "WTexp") through the undo manager and the engine
+// renders it into the source at once; a press and its drag form one "Draw" undo step. Showing a curve
+// (getWavetableFromString) only reads: it parses with the view's own source object.
 class Draw : public juce::Component
 {
 public:
@@ -31,7 +33,8 @@ public:
     // power law).
     void writeWavetableString (bool newTransaction, bool recompute);
 
-    // Reloads points, handles and law from the tree through the source's parser.
+    // Reloads points, handles and law from the tree through a source's parser (the view's own: the
+    // running source is left as it is).
     void getWavetableFromString();
 
     void reset();                      // the straight curve at 0.5, joining the open transaction
@@ -43,6 +46,16 @@ public:
     std::function<void()> onReadoutChanged;
 
     const DrawModel::DrawState& getState() const noexcept { return state; }
+
+    // The playhead the view would draw now; none while the source is off or a button is held on the view.
+    std::optional<EditorMath::Playhead> playheadNow() const;
+
+    // For the refresh timer: repaints when the playhead moved since the last paint or the picture is stale;
+    // true when it asked for a repaint. Allocation-free.
+    bool repaintIfMoved();
+
+    // Draws the cached picture again in the current palette, from the curve it already holds.
+    void paletteChanged();
 
     VRX_LFO* lfo = nullptr;        // the shown source, not owned
     juce::String lfoName;          // "1".."8"; empty or "0" while no source is shown
@@ -61,7 +74,9 @@ private:
 
     DrawModel::DrawState state;
     DrawModel::Grab grab;
+    VRX_LFO parser { "view", false, 0.0, 0 };   // parses the shown texts; never runs
     juce::Image cachedImage;
+    std::optional<EditorMath::Playhead> paintedPlayhead;   // of the last paint of the whole view
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Draw)
 };

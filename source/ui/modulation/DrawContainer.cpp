@@ -27,7 +27,12 @@ DrawContainer::DrawContainer (LFOProcessor& lfoProcessorToUse, juce::AudioProces
     curveTypeSelector = ChoiceStrip::makeStrip (curveTypeCombo, 45);
     addAndMakeVisible (*curveTypeSelector);
 
-    draw.onCurveTypeChanged = [this] (int id) { curveTypeCombo.setSelectedId (id, juce::sendNotificationAsync); };
+    // A reload shows the law it found; only a click on the strip changes it.
+    draw.onCurveTypeChanged = [this] (int id)
+    {
+        curveTypeCombo.setSelectedId (id, juce::dontSendNotification);
+        curveTypeSelector->showSelection();
+    };
     draw.onReadoutChanged = [this] { repaint (getReadoutBounds()); };
     curveTypeCombo.onChange = [this] { curveTypeChanged(); };
 
@@ -39,8 +44,10 @@ DrawContainer::DrawContainer (LFOProcessor& lfoProcessorToUse, juce::AudioProces
         b->setTooltip (preset.name);
         b->onClick = [this, preset]
         {
-            curveTypeCombo.setSelectedId (preset.curveType, juce::sendNotificationAsync);
+            // The shape under the law in force, then the button's law as a step of its own, both now:
+            // nothing of the click is left queued.
             draw.makeStandardCurve (preset.shape);
+            curveTypeCombo.setSelectedId (preset.curveType, juce::sendNotificationSync);
         };
         addAndMakeVisible (b);
     }
@@ -66,6 +73,13 @@ void DrawContainer::changeLFO (int n)
 void DrawContainer::refreshUI()
 {
     draw.getWavetableFromString();
+}
+
+void DrawContainer::visibilityChanged()
+{
+    // A hidden editor follows no source.
+    if (! isVisible())
+        follower.follow ({});
 }
 
 void DrawContainer::followTree()
@@ -163,4 +177,16 @@ std::unique_ptr<juce::Drawable> DrawContainer::createPresetImage (int shape)
     image->setStrokeFill (juce::FillType (juce::Colours::white));
     image->setStrokeType (juce::PathStrokeType (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     return image;
+}
+
+//==============================================================================
+bool DrawContainer::repaintWhatMoved()
+{
+    return draw.repaintIfMoved();
+}
+
+void DrawContainer::paletteChanged()
+{
+    draw.paletteChanged();
+    repaint();
 }

@@ -18,11 +18,15 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
 
     // Shows source n (1..8); any other number changes nothing.
     void changeLFO (int n) override;
-    // Reloads the shown source's curve from the tree.
+    // Shows the shown source's curve as the tree holds it. Writes nothing.
     void refreshUI() override;
+    // The view follows its playhead; a new palette redraws its picture.
+    bool repaintWhatMoved() override;
+    void paletteChanged() override;
 
     Draw draw;
     juce::TextButton resetButton { "Reset" };

@@ -101,13 +101,14 @@ void buildByInsertion (DrawModel::DrawState& s, std::initializer_list<Point<floa
     }
 }
 
-void copyRendered (DrawModel::DrawState& s, const VRX_LFO& source)
+} // namespace
+
+void DrawModel::takeRendered (DrawState& s, const VRX_LFO& source)
 {
-    for (int i = 0; i < DrawModel::tableSize; ++i)
+    for (int i = 0; i < tableSize; ++i)
         s.table[(size_t) i] = source.drawnTable[i];
     s.curvatures = source.curvatures;
 }
-} // namespace
 
 //==============================================================================
 const std::array<DrawModel::PresetButton, 8> DrawModel::presetButtons { {
@@ -333,13 +334,13 @@ void DrawModel::loadFromSource (DrawState& s, VRX_LFO& source, const juce::Strin
     s.points = source.drawnPoints;
     s.handles = source.curvePoints;
     s.expMode = source.expMode;
-    copyRendered (s, source);
+    takeRendered (s, source);
 }
 
 void DrawModel::renderIntoSource (DrawState& s, VRX_LFO& source, bool recompute)
 {
     source.setCustomTableFromString (pointsText (s), curveText (s), recompute);
-    copyRendered (s, source);
+    takeRendered (s, source);
 }
 
 //==============================================================================

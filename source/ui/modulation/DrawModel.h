@@ -15,10 +15,10 @@ class VRX_LFO;
 //
 // A curve is a chain of breakpoints, x 0..511 in table steps and y 0..1, with one handle per segment
 // (handle i bends the segment from point i to point i + 1). The editor never parses the tree texts:
-// the source's parser reads them and the editor takes back what it parsed (loadFromSource). Every edit
-// below changes a DrawState only; the caller writes the texts (pointsText, curveText) to the tree and
-// renders them into the source (renderIntoSource) when it chooses, per mouse event or once per
-// gesture. Positions in pixels are relative to the view, w x h its size.
+// a source's parser reads them and the editor takes back what it parsed (loadFromSource; the view
+// parses with a source object of its own, so showing a curve never touches a running source). Every
+// edit below changes a DrawState only; the caller writes the texts (pointsText, curveText) to the tree,
+// has the engine render them into the running source and takes back what it rendered (takeRendered). Positions in pixels are relative to the view, w x h its size.
 namespace DrawModel
 {
 constexpr float lastX = 511.0f;          // x of the last point of every curve the editor makes
@@ -102,6 +102,9 @@ juce::String curveText (const DrawState& s);
 // Parses the texts with the source's parser and takes back its points, handles, law, table and
 // curvatures.
 void loadFromSource (DrawState& s, VRX_LFO& source, const juce::String& points, const juce::String& curve);
+
+// Copies the source's rendered table and curvatures into the state.
+void takeRendered (DrawState& s, const VRX_LFO& source);
 
 // Renders the state's texts into the source and copies back its table and curvatures. With
 // recompute false the source keeps its curvatures (a point drag under the power law).

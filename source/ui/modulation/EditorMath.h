@@ -26,6 +26,12 @@ struct Playhead
     float arcDiameter = 1.0f;    // at least 1
     bool upperHalf = true;       // output at or above 0.5: the upper half circle, else the lower
 
+    bool operator== (const Playhead& o) const noexcept
+    {
+        return dot == o.dot && centre == o.centre && arcDiameter == o.arcDiameter && upperHalf == o.upperHalf;
+    }
+    bool operator!= (const Playhead& o) const noexcept { return ! (*this == o); }
+
     // The half circle's angles for Path::addCentredArc (clockwise from 12 o'clock).
     float arcStart() const { return upperHalf ? 1.5f * juce::MathConstants<float>::pi : 0.5f * juce::MathConstants<float>::pi; }
     float arcEnd() const { return arcStart() + juce::MathConstants<float>::pi; }

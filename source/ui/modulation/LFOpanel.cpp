@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "core/StateLock.h"
-#include "modulation/SourceTree.h"
 #include "ui/controls/Palette.h"
 #include "ui/modulation/SourceEditorPlaceholder.h"
 
@@ -51,13 +49,13 @@ LFOpanel::LFOpanel (LFOProcessor& engine, AudioProcessorValueTreeState& tree, Un
         lfoChooser->addItem (String (n), n);
     lfoChooser->addListener (this);
     lfoChooser->setName ("LfoChoice");
-    lfoChooser->setSelectedId (1, sendNotificationAsync);
+    // Nothing is left queued from construction: source 1 is shown below, once the editors exist.
+    lfoChooser->setSelectedId (1, dontSendNotification);
     lfoChooser->onChange = [this] { repaint(); };
 
     drawContainer = makeEditor (editors.draw, "Draw", lfoProcessor, apvts, undoManager);
     addAndMakeVisible (*drawContainer);
     drawContainer->setVisible (false);
-    drawContainer->changeLFO (lfoChooser->getSelectedId());
 
     stepSeqContainer = makeEditor (editors.stepSeq, "Step", lfoProcessor, apvts, undoManager);
     addAndMakeVisible (*stepSeqContainer);
@@ -67,6 +65,7 @@ LFOpanel::LFOpanel (LFOProcessor& engine, AudioProcessorValueTreeState& tree, Un
     addAndMakeVisible (*chaosContainer);
     chaosContainer->setVisible (false);
 
+    comboBoxChanged (lfoChooser.get());
     startTimer (shapeHandOverMs);
 }
 
@@ -159,64 +158,33 @@ void LFOpanel::comboBoxChanged (ComboBox* box)
 
     currentName = String (id);
     chaosContainer->resized();
-    // Steps first: loading the drawn curve into the source also sets its step mode, so it comes last.
-    stepSeqContainer->changeLFO (id);
-    drawContainer->changeLFO (id);
 
+    // Only the editor the shape asks for loads the source (handleShapeChange); the hidden ones stay idle.
     strip->setVisible (true);
     // The shape as the parameter holds it now; the strip's box follows the parameter a moment later when a
     // host changed it from another thread.
     const auto* shape = apvts.getRawParameterValue (strip->shapeId.getParamID());
-    strip->parameterChanged (strip->shapeId.getParamID(), shape != nullptr ? shape->load() : 0.0f);
-}
-
-int LFOpanel::readChaosMode (int lfo)
-{
-    // The host may replace the state on its own thread meanwhile.
-    const ScopedLock stateLock (stateLockOf (apvts));
-    const auto sourceTree = apvts.state.getChildWithName (SourceTree::treeType (String (lfo)));
-    if (! sourceTree.isValid() || ! sourceTree.hasProperty (SourceTree::chaosMode))
-        return 1;
-    const double mode = SourceTree::readNumber (sourceTree, SourceTree::chaosMode);
-    return std::isfinite (mode) ? (int) jlimit (-1000.0, 1000.0, mode) : 0;
+    const float value = shape != nullptr ? shape->load() : 0.0f;
+    if (std::isfinite (value))
+        handleShapeChange ((int) jlimit (-1000.0f, 1000.0f, value), id);
 }
 
 void LFOpanel::handleShapeChange (int shape, int lfo)
 {
-    // Only the shown source takes its shape here; another source takes it when it is shown.
+    // Only the shown source's editor changes; the engine gives every source its kind itself, from its shape
+    // parameter, whoever set it and whether or not it is shown. Showing writes nothing.
     if (lfoChooser == nullptr || lfo != lfoChooser->getSelectedId())
         return;
 
     hideEditors();
 
-    // The kind each shape names ("Chaos": the one its tree's ChaosMode names; -1 keeps the kind).
-    int kind = -1;
-    SourceEditor* editor = nullptr;
     switch (shape)
     {
-        case 0:
-            kind = 0;
-            editor = drawContainer.get();
-            break;
-        case 1:
-            if (const int mode = readChaosMode (lfo); mode >= 1 && mode <= 3)
-                kind = chaosModeKinds[mode - 1];
-            editor = chaosContainer.get();
-            break;
-        case 2:
-            kind = 1;
-            editor = stepSeqContainer.get();
-            break;
-        default:
-            return;
+        case 0: showFor (drawContainer.get(), lfo); break;
+        case 1: showFor (chaosContainer.get(), lfo); break;
+        case 2: showFor (stepSeqContainer.get(), lfo); break;
+        default: break;
     }
-
-    if (auto* source = lfoProcessor.getLfo (String (lfo)); source != nullptr && kind >= 0)
-    {
-        source->sourceKind = kind;
-        source->generateRandomNumbers();
-    }
-    showFor (editor, lfo);
 }
 
 void LFOpanel::timerCallback()

@@ -33,8 +33,8 @@ public:
     // The chooser's listener: shows the chosen source. Any other box only hides the editors.
     void comboBoxChanged (juce::ComboBox*) override;
 
-    // Every strip's onShapeChanged: shows the editor of shape (0 drawn, 1 random, 2 steps) and sets the kind
-    // of source lfo, but only while lfo is the shown source.
+    // Every strip's onShapeChanged: shows the editor of shape (0 drawn, 1 random, 2 steps) for source lfo, but
+    // only while lfo is the shown source. The source itself is the engine's: nothing here writes to it.
     void handleShapeChange (int shape, int lfo);
 
     // The editor shown now, or nullptr.
@@ -68,7 +68,6 @@ private:
     void timerCallback() override;
     void hideEditors();
     void showFor (SourceEditor*, int lfo);
-    int readChaosMode (int lfo);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LFOpanel)
 };

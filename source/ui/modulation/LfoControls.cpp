@@ -109,6 +109,7 @@ LfoControls::LfoControls (LFOProcessor& engine, AudioProcessorValueTreeState& tr
 LfoControls::~LfoControls()
 {
     tree.removeParameterListener (shapeId.getParamID(), this);
+    cancelPendingUpdate();
 }
 
 //==============================================================================
@@ -150,18 +151,11 @@ void LfoControls::parameterChanged (const String& parameterID, float newValue)
     if (parameterID != shapeId.getParamID() || ! std::isfinite (newValue))
         return;
 
-    const int shape = (int) jlimit (-1000.0f, 1000.0f, newValue);
+    pendingShape.store ((int) jlimit (-1000.0f, 1000.0f, newValue), std::memory_order_release);
 
+    // Posting is allowed here, on the message thread; the audio thread and the host's leave it to the timer.
     if (MessageManager::existsAndIsCurrentThread())
-    {
-        // A change noted earlier from another thread is older than this one.
-        pendingShape.store (noPendingShape, std::memory_order_relaxed);
-        if (onShapeChanged)
-            onShapeChanged (shape, sourceNumber());
-        return;
-    }
-
-    pendingShape.store (shape, std::memory_order_release);
+        triggerAsyncUpdate();
 }
 
 bool LfoControls::deliverPendingShape()

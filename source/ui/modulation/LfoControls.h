@@ -19,12 +19,15 @@
 //
 // The strip only shows those parameters: the modulation engine writes them into the source itself, on
 // whatever thread changes them. What the strip does add is the editor change of a new shape, which the
-// modulation panel handles (onShapeChanged, for the shown source only). A shape change made on another
-// thread (host automation, possibly the audio thread) is only noted in an atomic here; the panel's timer
-// hands it to onShapeChanged on the message thread (deliverPendingShape). No component is touched, nothing
-// allocated and no message posted off the message thread.
+// modulation panel handles (onShapeChanged, for the shown source only). A shape change is only noted in an
+// atomic inside the parameter's listener, which may run while the parameter tree's lock is held (a restore
+// on the host's thread, an undo): on the message thread the strip hands it over at the next turn of the
+// loop, from any other thread (host automation, possibly the audio thread) the panel's timer does
+// (deliverPendingShape). No component is touched and nothing allocated inside the listener, and no message
+// is posted off the message thread.
 class LfoControls : public juce::Component,
-                    public juce::AudioProcessorValueTreeState::Listener
+                    public juce::AudioProcessorValueTreeState::Listener,
+                    private juce::AsyncUpdater
 {
 public:
     LfoControls (LFOProcessor&, juce::AudioProcessorValueTreeState&, std::function<void (int, int)> onShapeChanged,
@@ -34,8 +37,8 @@ public:
     void paint (juce::Graphics&) override {}
     void resized() override;
 
-    // The shape parameter's listener, on the thread that changed it; the panel also calls it on the
-    // message thread to replay the shape. On the message thread it calls onShapeChanged (shape, n) at once.
+    // The shape parameter's listener, on the thread that changed it: notes the change for
+    // deliverPendingShape.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
     // Message thread: passes a shape change noted on another thread to onShapeChanged. True when one was
@@ -80,6 +83,7 @@ public:
 
 private:
     void applySyncChoice();
+    void handleAsyncUpdate() override { deliverPendingShape(); }
 
     juce::AudioProcessorValueTreeState& tree;
     LFOProcessor& lfoProcessor;

@@ -28,8 +28,8 @@ juce::var StepSeq::readProperty (const juce::Identifier& key, const juce::var& f
 void StepSeq::writeStepsString()
 {
     writeProperty (SourceTree::steps, StepSeqModel::stepsText (state.steps));
-    if (lfo != nullptr)
-        StepSeqModel::pushToSource (state, *lfo);
+    if (hasSource() && onWritten != nullptr)
+        onWritten();
     repaint();
 }
 
@@ -37,7 +37,7 @@ void StepSeq::getStepsFromString()
 {
     state.steps.fill (0.0f);
     if (lfo != nullptr)
-        StepSeqModel::loadFromSource (state, *lfo, readProperty (SourceTree::steps, SourceTree::defaultStepsText()).toString());
+        StepSeqModel::loadFromSource (state, parser, readProperty (SourceTree::steps, SourceTree::defaultStepsText()).toString());
     repaint();
 }
 
@@ -55,6 +55,8 @@ void StepSeq::setNumBars (int n)
     if (lfoTreeName == "LFO_0")
         return;
     writeProperty (SourceTree::numSteps, StepSeqModel::clampStepCount (n));
+    if (hasSource() && onWritten != nullptr)
+        onWritten();
     showNumBars (n);
 }
 
@@ -95,12 +97,14 @@ void StepSeq::paint (juce::Graphics& g)
     for (int i = 0; i < bars; ++i)
         g.fillRect (StepSeqModel::barBounds (i, state.steps[(size_t) i], width, height, bars));
 
-    if (lfo != nullptr && lfo->isOn)
-        if (const auto column = StepSeqModel::currentStepBounds (lfo->curStep, width, height, bars))
-        {
-            g.setColour (Palette::secondaryColour.withAlpha ((juce::uint8) 0x66));
-            g.fillRect (*column);
-        }
+    const auto column = currentStepNow();
+    if (g.getClipBounds().contains (getLocalBounds()))
+        paintedStep = column;
+    if (column)
+    {
+        g.setColour (Palette::secondaryColour.withAlpha ((juce::uint8) 0x66));
+        g.fillRect (*column);
+    }
 
     const auto dashes = StepSeqModel::centreLineDashes (width, bars);
     g.setColour (Palette::secondaryColour);
@@ -108,4 +112,20 @@ void StepSeq::paint (juce::Graphics& g)
         g.drawDashedLine ({ 0.0f, centreY, width, centreY }, dashes.data(), 2, 1.0f);
     else
         g.drawLine (0.0f, centreY, width, centreY, 1.0f);
+}
+
+std::optional<juce::Rectangle<float>> StepSeq::currentStepNow() const
+{
+    if (lfo == nullptr || ! lfo->isOn)
+        return std::nullopt;
+    return StepSeqModel::currentStepBounds (lfo->curStep, (float) getWidth(), (float) getHeight(),
+                                            StepSeqModel::clampStepCount (state.numBars));
+}
+
+bool StepSeq::repaintIfMoved()
+{
+    if (currentStepNow() == paintedStep)
+        return false;
+    repaint();
+    return true;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "modulation/VRX_LFO.h"
@@ -7,7 +10,9 @@
 
 // The step-sequence view: draws the steps in use as bars from the centre line and lets the user draw
 // them with the mouse. A drag writes the step under the pointer and fills the steps it skipped; the
-// whole gesture is one "Step" undo step. Values go into the source's tree ("Steps") and into the source.
+// whole gesture is one "Step" undo step. Values go into the source's tree ("Steps"); onWritten then has
+// the engine take them into the source. Showing the steps only reads: the view parses with a source
+// object of its own.
 class StepSeq : public juce::Component
 {
 public:
@@ -21,11 +26,11 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override {}
 
-    // Stores the 64 steps in the tree (joining the open transaction) and pushes them into the source.
+    // Stores the 64 steps in the tree (joining the open transaction), then calls onWritten.
     void writeStepsString();
-    // Loads the steps from the tree through the source's parser; zeros without a source.
+    // Loads the steps from the tree through a source's parser (the view's own); zeros without a source.
     void getStepsFromString();
-    // Sets the steps in use (held to 2..64), writes "NumSteps" and reloads the steps.
+    // Sets the steps in use (held to 2..64), writes "NumSteps", calls onWritten and reloads the steps.
     void setNumBars (int n);
     // The same without writing: the view follows a count the tree already holds.
     void showNumBars (int n);
@@ -36,8 +41,18 @@ public:
 
     bool hasSource() const { return lfoTreeName.isNotEmpty() && lfoTreeName != "LFO_0"; }
 
+    // The column of the source's current step as the view would cover it now; none while the source is off.
+    std::optional<juce::Rectangle<float>> currentStepNow() const;
+
+    // For the refresh timer: repaints when the current step's column changed since the last paint; true when
+    // it asked for a repaint. Allocation-free.
+    bool repaintIfMoved();
+
     StepSeqModel::StepState state;
     VRX_LFO* lfo = nullptr;   // the shown source, not owned
+
+    // After each write into the shown source's tree: the owner has the engine derive the source from it.
+    std::function<void()> onWritten;
 
     // Geometry of the last paint.
     float width = 0.0f, height = 0.0f, centreY = 0.0f, barWidth = 0.0f;
@@ -48,6 +63,8 @@ private:
     juce::AudioProcessorValueTreeState& apvts;
     const juce::String& lfoTreeName;
     juce::UndoManager* undoManager;
+    VRX_LFO parser { "view", false, 0.0, 1 };   // parses the shown text; never runs
+    std::optional<juce::Rectangle<float>> paintedStep;   // of the last paint of the whole view
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StepSeq)
 };

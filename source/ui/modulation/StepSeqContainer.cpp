@@ -27,11 +27,11 @@ StepSeqContainer::StepSeqContainer (juce::AudioProcessorValueTreeState& apvtsToU
 {
     setOpaque (true);
 
-    stepSeq.getStepsFromString();
+    stepSeq.onWritten = [this] { lfoProcessor.reloadSource (lfoIndex); };
     addAndMakeVisible (stepSeq);
 
     ChoiceStrip::fill (modeBox, { "Cycle", "Step" });
-    modeBox.setSelectedId (storedMode(), juce::sendNotificationAsync);
+    // Only a click on the strip changes the mode; the box shows the stored one without a change message.
     modeBox.onChange = [this] { modeChanged(); };
     modeSelector = ChoiceStrip::makeStrip (modeBox, 21);
     addAndMakeVisible (*modeSelector);
@@ -53,7 +53,6 @@ StepSeqContainer::StepSeqContainer (juce::AudioProcessorValueTreeState& apvtsToU
         stepCountChanged();
     };
     addAndMakeVisible (numStepsBox);
-    numStepsBox.setValue (storedCount(), juce::sendNotificationAsync);
 
     randomButton.onClick = [this] { editSteps ([] (auto& s) { auto r = seededRandom(); StepSeqModel::randomise (s, r); }); };
     scrambleButton.onClick = [this] { editSteps ([] (auto& s) { auto r = seededRandom(); StepSeqModel::scramble (s, r); }); };
@@ -81,6 +80,8 @@ StepSeqContainer::StepSeqContainer (juce::AudioProcessorValueTreeState& apvtsToU
         slide.button.onClick = [this, edit = slide.edit] { editSteps (edit); };
         addAndMakeVisible (slide.button);
     }
+
+    refreshUI();
 }
 
 StepSeqContainer::~StepSeqContainer()
@@ -115,13 +116,23 @@ void StepSeqContainer::changeLFO (int n)
 
 void StepSeqContainer::refreshUI()
 {
+    // Shows what the tree holds and writes nothing: the engine derives the source from the same tree.
     lfoTreeName = "LFO_" + juce::String (lfoIndex);
     const int count = storedCount();
+    const int modeId = storedMode();
+    numStepsBox.setValue (count, juce::dontSendNotification);
+    modeBox.setSelectedId (modeId, juce::dontSendNotification);
+    modeSelector->showSelection();
+    if (const int mode = StepSeqModel::modeForId (modeId); mode >= 0)
+        stepSeq.state.stepMode = mode;
     stepSeq.showNumBars (count);
-    numStepsBox.setValue (count, juce::sendNotificationAsync);
-    // The mode reaches the view and the source through the box's change action.
-    modeBox.setSelectedId (storedMode(), juce::sendNotificationAsync);
-    stepSeq.getStepsFromString();
+}
+
+void StepSeqContainer::visibilityChanged()
+{
+    // A hidden editor follows no source.
+    if (! isVisible())
+        follower.follow ({});
 }
 
 void StepSeqContainer::followTree()
@@ -146,8 +157,8 @@ void StepSeqContainer::modeChanged()
     undoManager.beginNewTransaction ("StepMode");
     stepSeq.writeProperty (SourceTree::stepsSeqMode, id);
     stepSeq.state.stepMode = mode;
-    if (stepSeq.lfo != nullptr)
-        StepSeqModel::pushToSource (stepSeq.state, *stepSeq.lfo);
+    if (stepSeq.hasSource())
+        lfoProcessor.reloadSource (lfoIndex);
 }
 
 void StepSeqContainer::stepCountChanged()
@@ -211,4 +222,10 @@ std::unique_ptr<juce::Drawable> StepSeqContainer::createArrowImage (float dx, fl
     image->setPath (arrow);
     image->setFill (juce::FillType (juce::Colours::white));
     return image;
+}
+
+//==============================================================================
+bool StepSeqContainer::repaintWhatMoved()
+{
+    return stepSeq.repaintIfMoved();
 }

@@ -23,11 +23,15 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
 
     // Shows source n (1..8); any other number changes nothing.
     void changeLFO (int n) override;
-    // Reloads the shown source's count, mode and steps from the tree.
+    // Shows the shown source's count, mode and steps as the tree holds them. Writes nothing.
     void refreshUI() override;
+    // The view follows the source's current step. (A new palette needs only the repaint every editor gets:
+    // everything here reads the palette as it paints.)
+    bool repaintWhatMoved() override;
 
     int lfoIndex = 1;
     juce::String lfoTreeName { "LFO_1" };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using juce::Colour;
 
 //==============================================================================
@@ -213,6 +215,23 @@ TEST_F (KnobPanel, DroppedSourceIsWrittenToItsCompanion)
     EXPECT_TRUE (engine.assignedTargets.contains ("Feedback"));
 }
 
+// A drop and a Shift-click each reach the host as one whole gesture on the companion.
+TEST_F (KnobPanel, DropAndShiftClickAreWholeGestures)
+{
+    auto& p = makePanel ("Feedback");
+    auto& companion = *processor.apvts.getParameter ("FeedbackLFOnum");
+    HostView host;
+    companion.addListener (&host);
+
+    p.itemDropped (drag ("3"));
+    EXPECT_EQ (host.events.joinIntoString (" "), "begin value end");
+
+    host.events.clear();
+    p.mouseDown (event (*p.knob, { 35.0f, 40.0f }, juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ (host.events.joinIntoString (" "), "begin value end");
+    companion.removeListener (&host);
+}
+
 struct RefusedCase
 {
     const char* name;
@@ -336,8 +355,7 @@ TEST_F (KnobPanel, PointerThroughAWindow)
 
     auto& p = makePanel ("Feedback");
     assign ("Feedback", 6, 25.0f);
-    backdrop->addToDesktop (0);
-    backdrop->setVisible (true);
+    uitest::showOnDesktop (*backdrop, 0);
     const juce::ModifierKeys none, shiftPress (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
 
     uitest::sendToWindow (*backdrop, { 3.0f, 50.0f });      // the panel's margin
@@ -410,6 +428,51 @@ TEST_F (KnobPanel, PaletteChangeShowsOnTheNextPaint)
     EXPECT_TRUE (uitest::near (uitest::pixelAt (image, arcAtThreeQuarters.x, arcAtThreeQuarters.y),
                                Colour (31, 135, 34), 3))
         << uitest::pixelAt (image, arcAtThreeQuarters.x, arcAtThreeQuarters.y).toDisplayString (true);
+}
+
+// The refresh timer's question, asked after each paint: only what changes the overlay's picture asks for a
+// repaint. A source that is off draws no dot, so its output moving changes nothing on screen.
+TEST_F (KnobPanel, RefreshAsksForARepaintOnlyWhenTheOverlayChanges)
+{
+    auto& p = makePanel ("Feedback");
+    processor.setPlain ("Feedback", 1.0f);
+    auto& source = *engine.lfos[2];
+    source.isOn = false;
+    uitest::pumpPending();
+
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        bool repaints;
+    };
+    const Step steps[] = {
+        { "nothing", [] {}, false },
+        { "source 3 assigned", [&] { assign ("Feedback", 3, 25.0f); }, true },
+        { "its amount", [&] { processor.setPlain ("FeedbackLFOamount", -40.0f); }, true },
+        { "output of a source that is off", [&] { source.outputValue = 0.9; }, false },
+        { "the source switched on", [&] { source.isOn = true; }, true },
+        { "its output", [&] { source.outputValue = 0.1; }, true },
+        { "the same output again", [&] { source.outputValue = 0.1; }, false },
+        { "the knob disabled", [&] { p.panelDisabled = true; }, true },
+        { "output while disabled", [&] { source.outputValue = 0.5; }, false },
+        { "the knob enabled", [&] { p.panelDisabled = false; }, true },
+        { "the source removed", [&] { processor.setPlain ("FeedbackLFOnum", 9.0f); }, true },
+        { "output of the removed source", [&] { source.outputValue = 0.7; }, false },
+    };
+    snap ("param-panel-refresh");
+    for (const auto& step : steps)
+    {
+        step.apply();
+        EXPECT_EQ (p.refreshModulation(), step.repaints) << step.change;
+        snap ("param-panel-refresh");   // the repaint asked for
+        EXPECT_FALSE (p.refreshModulation()) << step.change << ": painted now";
+    }
+
+    // A hidden panel asks for nothing; showing it repaints it anyway.
+    p.setVisible (false);
+    processor.setPlain ("FeedbackLFOnum", 2.0f);
+    EXPECT_FALSE (p.refreshModulation());
 }
 
 TEST_F (KnobPanel, NoSourceNoOverlay)

@@ -4,6 +4,7 @@
 #include "core/PluginProcessor.h"
 #include "core/ProcessorTestSupport.h"
 #include "ui/main/DesktopOpener.h"
+#include "ui/support/ControlsTestSupport.h"
 #include "ui/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -70,6 +71,9 @@ TEST_F (MainMenuActionsTest, SupportReportDescribesThisInstance)
 
 TEST_F (MainMenuActionsTest, ShortcutsBoxShowsOverTheEditor)
 {
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "the box opens as a window of its own";
+
     auto editor = openEditor();
     const auto actions = MainMenu::standardActions (editor->getMainWindow(), *opener);
     ASSERT_TRUE (MainMenu::perform (MainMenu::shortcuts, actions));
@@ -85,6 +89,10 @@ TEST_F (MainMenuActionsTest, ShortcutsBoxShowsOverTheEditor)
     EXPECT_EQ (&box->getLookAndFeel(), &editor->getEditorLookAndFeel());
     uitest::snapshot (*box, "shortcuts-box");
 
+    // The box deletes itself a little after it stops being modal; until then it is still a window on the
+    // desktop, where the next test would find it.
+    juce::Component::SafePointer<juce::AlertWindow> shown (box);
     box->exitModalState (0);
     EXPECT_TRUE (uitest::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
+    EXPECT_TRUE (uitest::pumpUntil ([&shown] { return shown == nullptr; }));
 }

@@ -5,6 +5,7 @@
 #include "ui/main/ScopedPalette.h"
 #include "ui/main/StoredSettings.h"
 #include "ui/main/TemporaryFolders.h"
+#include "ui/support/ControlsTestSupport.h"
 #include "ui/support/UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -264,6 +265,12 @@ namespace
 class ShownMenuTest : public MainMenuTest
 {
 protected:
+    void SetUp() override
+    {
+        if (! uitest::hasDisplay())
+            GTEST_SKIP() << "the menu opens as a window of its own";
+    }
+
     juce::Component* shownMenu() const { return juce::Component::getCurrentlyModalComponent(); }
 
     void press (juce::Component& menuWindow, int keyCode, int times = 1)

@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 #include "core/ValueTreeHandle.h"
 #include "presets/PresetService.h"
+#include "support/HostRecorder.h"
 #include "support/PlainValue.h"
 #include "ui/main/ButtonImages.h"
 #include "ui/main/DelayModeViews.h"
@@ -254,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P (Table, MainPanelTempoModes,
                                              TempoCase { 0, 1, "dotted", 14 }, TempoCase { 1, 1, "dot_trip", 20 }));
 
 // Delay 3 on the grid of 1; without triplets the grid is 20/14, and 3 / 1.428571 = 2.1 steps rounds to 2:
-// 2.857143 on the knob ("1/64D", entry round (2.857 * 14 / 20) = 2 of the dotted list) and 2.86 in the parameter.
+// 2.857143 on the knob ("1/64D", entry round (2.857 * 14 / 20) = 2 of the dotted list). A click on "3" moves
+// the parameter there too, rounded to 2.86, as one gesture the host hears.
 TEST_F (MainPanelTest, TempoChangeMovesTheDelayOntoTheNewGrid)
 {
     build();
@@ -262,11 +264,21 @@ TEST_F (MainPanelTest, TempoChangeMovesTheDelayOntoTheNewGrid)
     set ("Delay", 3.0f);
     EXPECT_EQ (panel->delay->knob->getValue(), 3.0);
 
-    set ("Triplet", 0.0f);
+    HostRecorder host (processor);
+    uitest::click (*panel->triplet, { 5.0f, 5.0f });
+    EXPECT_EQ (plain ("Triplet"), 0.0f);
     EXPECT_NEAR (panel->delay->knob->getValue(), 2.0 * 20.0 / 14.0, 1e-6);
     EXPECT_EQ (panel->delay->knob->getTextFromValue (panel->delay->knob->getValue()), "1/64D");
     EXPECT_NEAR (plain ("Delay"), 2.86f, 1e-6f);
     EXPECT_NEAR (panel->delay->numberBox->getValue(), panel->delay->knob->getValue(), 1e-9);
+    const auto heard = host.events();
+    const auto delayEvents = std::count_if (heard.begin(), heard.end(),
+                                            [] (const std::string& e) { return e.find (" Delay") != std::string::npos; });
+    ASSERT_EQ (delayEvents, 3) << ::testing::PrintToString (heard);
+    EXPECT_NE (std::find (heard.begin(), heard.end(), "begin Delay"), heard.end());
+    EXPECT_EQ (std::find_if (heard.begin(), heard.end(), [] (const std::string& e) { return e.rfind ("change Delay", 0) == 0; })
+                   - std::find (heard.begin(), heard.end(), "begin Delay"), 1);
+    EXPECT_EQ (heard.back(), "end Delay");
 
     // Hovered, the knob's value box shows the same note value.
     panel->delay->mouseEnter (uitest::mouseEvent (*panel->delay, { 35, 40 }));
@@ -274,6 +286,34 @@ TEST_F (MainPanelTest, TempoChangeMovesTheDelayOntoTheNewGrid)
     EXPECT_TRUE (box.isVisible());
     EXPECT_EQ (box.getTextFromValue (box.getValue()), "1/64D");
     uitest::snapshot (*panel, "main-panel-tempo-dotted-hovered", 2.0f);
+}
+
+// The host switching Triplet, Dotted or the delay mode, and building the panel, change the view only:
+// "Delay" keeps the value the host gave it, between grid points or not, and the host hears nothing.
+TEST_F (MainPanelTest, FollowingTheHostsTempoGridLeavesTheDelayAlone)
+{
+    set ("DelayChooser", 1.0f);   // Sync
+    set ("Triplet", 1.0f);
+    set ("Dotted", 0.0f);
+    set ("Delay", 14.504f);       // between triplet grid points (20/14 apart)
+    HostRecorder host (processor);
+
+    build();
+    uitest::pumpPending();
+    EXPECT_EQ (panel->delay->knob->getTextValueSuffix(), "triplet");
+    EXPECT_EQ (plain ("Delay"), 14.504f);
+
+    struct Step { const char* id; float value; const char* suffix; };
+    for (const auto& step : { Step { "Dotted", 1.0f, "dot_trip" }, Step { "Triplet", 0.0f, "dotted" },
+                              Step { "DelayChooser", 0.0f, "dotted" }, Step { "DelayChooser", 1.0f, "dotted" },
+                              Step { "Dotted", 0.0f, "simple" } })
+    {
+        host.hostSets (*tree().getParameter (step.id), step.value);
+        uitest::pumpPending();
+        EXPECT_EQ (panel->delay->knob->getTextValueSuffix(), step.suffix) << step.id;
+        EXPECT_EQ (plain ("Delay"), 14.504f) << step.id;
+    }
+    EXPECT_TRUE (host.events().empty()) << ::testing::PrintToString (host.events());
 }
 
 //==============================================================================
@@ -409,8 +449,7 @@ TEST_F (MainPanelTest, CtrlAltOverAKnobAsksForTheLockMasks)
         GTEST_SKIP() << "nested mouse listeners hear a window's events";
 
     build();
-    panel->addToDesktop (0);
-    panel->setVisible (true);
+    uitest::showOnDesktop (*panel, 0);
     const auto ctrlAlt = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
 
     uitest::sendToWindow (*panel, { 50.0f, 250.0f }, ctrlAlt);  // the feedback knob

@@ -57,8 +57,7 @@ TEST (MainWindowHostile, RandomInputWithAudioRunning)
     prepare (processor, 48000.0, 256);
     auto window = std::make_unique<MainWindow> (*processor.processorObj);
     window->setBounds (0, 0, 820, 620);
-    window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    window->setVisible (true);
+    uitest::showOnDesktop (*window);
     uitest::pumpPending();
     // A click on the About box's link must not start a browser here.
     window->aboutButton.aboutComponent.onOpenLink = [] (const juce::URL&) {};

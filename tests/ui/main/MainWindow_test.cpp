@@ -184,8 +184,9 @@ struct RepaintLog : juce::CachedComponentImage
 };
 } // namespace
 
-// Idle, the refresh repaints nothing; a knob repaints every tick while its source runs, and once more when it
-// stops.
+// Idle, the refresh repaints nothing. A knob repaints when what it draws changes: the overlay when a source is
+// assigned, the dot when the running source moves it, and once more when the source stops and the dot goes. A
+// source that is on but stands still (no audio) repaints nothing.
 TEST_F (MainWindowTest, RefreshRepaintsOnlyWhatMoves)
 {
     // The window's repaints end at a holder instead of a peer; each tick's areas are then painted, as a
@@ -211,38 +212,43 @@ TEST_F (MainWindowTest, RefreshRepaintsOnlyWhatMoves)
     EXPECT_TRUE (tick().isEmpty()) << "nothing moves";
 
     auto& engine = bridgeOf (processor).lfoProcessor;
+    auto& two = *engine.getLfo ("2");
     setPlain (processor, "FeedbackLFOnum", 2.0f);
-    engine.getLfo ("2")->isOn = true;  // as the source strip does when its switch goes on
+    two.isOn = true;  // as the source strip does when its switch goes on
     engine.checkParametersWithActiveLfo();
     auto& knob = *window->mainPanel.knobFor ("Feedback");
     const auto knobArea = window->getLocalArea (&knob, knob.getLocalBounds());
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ (tick().getBounds(), knobArea) << "tick " << i;
+    EXPECT_EQ (tick().getBounds(), knobArea) << "the source's overlay appears";
+    EXPECT_TRUE (tick().isEmpty()) << "on, but its output stands still";
 
-    engine.getLfo ("2")->isOn = false;
+    for (const double output : { 0.2, 0.7, 0.9 })
+    {
+        two.outputValue = output;  // as the modulation tick moves it
+        EXPECT_EQ (tick().getBounds(), knobArea) << output;
+    }
+    EXPECT_TRUE (tick().isEmpty());
+
+    two.isOn = false;
     engine.checkParametersWithActiveLfo();
-    EXPECT_EQ (tick().getBounds(), knobArea) << "the stopped knob settles";
+    EXPECT_EQ (tick().getBounds(), knobArea) << "the stopped source's dot goes";
     EXPECT_TRUE (tick().isEmpty());
 
-    // The shown source's editor follows its playhead only while the source runs.
-    auto* editor = window->lfoPanel.visibleEditor();
-    ASSERT_NE (editor, nullptr);
-    const auto editorArea = window->getLocalArea (editor, editor->getLocalBounds());
-    engine.getLfo ("1")->isOn = true;
-    EXPECT_EQ (tick().getBounds(), editorArea);
-    EXPECT_EQ (tick().getBounds(), editorArea);
-    engine.getLfo ("1")->isOn = false;
-    EXPECT_EQ (tick().getBounds(), editorArea) << "the stopped playhead settles";
-    EXPECT_TRUE (tick().isEmpty());
-
-    // A step sequence shown: only its bars view follows the playhead, not the buttons around it.
+    // A step sequence shown: only its bars view follows the current step, not the buttons around it.
     setPlain (processor, "shape_lfo-3", 2.0f);
     window->lfoPanel.lfoChooser->setSelectedId (3, juce::sendNotificationSync);
     auto* steps = dynamic_cast<StepSeqContainer*> (window->lfoPanel.visibleEditor());
     ASSERT_NE (steps, nullptr);
+    const auto stepsArea = window->getLocalArea (&steps->stepSeq, steps->stepSeq.getLocalBounds());
     tick();
-    engine.getLfo ("3")->isOn = true;
-    EXPECT_EQ (tick().getBounds(), window->getLocalArea (&steps->stepSeq, steps->stepSeq.getLocalBounds()));
+    auto& three = *engine.getLfo ("3");
+    three.isOn = true;
+    EXPECT_EQ (tick().getBounds(), stepsArea) << "the current step lights up";
+    EXPECT_TRUE (tick().isEmpty());
+    three.curStep = 1;
+    EXPECT_EQ (tick().getBounds(), stepsArea) << "the next step";
+    three.isOn = false;
+    EXPECT_EQ (tick().getBounds(), stepsArea) << "the light goes";
+    EXPECT_TRUE (tick().isEmpty());
     holder.removeChildComponent (window.get());
 }
 
@@ -374,8 +380,7 @@ TEST_F (MainWindowTest, DraggingSelectorButtonThreeOntoAKnobAssignsSourceThree)
     ASSERT_FALSE (window->getLocalArea (&knob, knob.getLocalBounds()).intersects (window->oscilloscope.getBounds()));
     ASSERT_EQ (plainOf (processor, "FeedbackLFOnum"), 9.0f) << "no source at first";
 
-    window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    window->setVisible (true);
+    uitest::showOnDesktop (*window);
     const auto press = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
     const auto button = window->getLocalArea (&selectorButton (3), selectorButton (3).getLocalBounds()).getCentre();
     const auto onKnob = window->getLocalArea (&knob, knob.getLocalBounds()).getCentre();
@@ -436,8 +441,7 @@ TEST_F (MainWindowTest, LockingThroughTheWindow)
     if (! uitest::hasDisplay())
         GTEST_SKIP() << "events go through the window's peer";
 
-    window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    window->setVisible (true);
+    uitest::showOnDesktop (*window);
     using Mods = juce::ModifierKeys;
     const Mods ctrlAlt (Mods::ctrlModifier | Mods::altModifier);
     auto& knob = *window->mainPanel.knobFor ("Feedback");
@@ -618,8 +622,7 @@ TEST_F (MainWindowTest, BurgerMenuCarriesItsLookAndFeel)
     if (! uitest::hasDisplay())
         GTEST_SKIP() << "a menu opens as a window of its own";
 
-    window->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    window->setVisible (true);
+    uitest::showOnDesktop (*window);
     struct HostDefault
     {
         HostDefault() { juce::LookAndFeel::setDefaultLookAndFeel (&other); }

@@ -4,6 +4,8 @@
 
 #include "modulation/SourceTree.h"
 
+#include <functional>
+
 #include <limits>
 
 namespace
@@ -12,8 +14,13 @@ namespace
 class ChaosEditor : public uitest::SourceEditorTest
 {
 protected:
+    // Source 4 set to "Chaos" as a host or the strip would set it; the engine gives it the kind its stored law
+    // ("Hold" by default) names.
     ChaosEditor()
     {
+        auto* shape = bridge.apvts.getParameter ("shape_lfo-4");
+        shape->setValueNotifyingHost (shape->convertTo0to1 (1.0f));
+        bridge.lfoProcessor.runPendingUpdates();
         container.setSize (600, 200);
         container.changeLFO (4);
         uitest::pumpPending();
@@ -51,18 +58,37 @@ TEST_F (ChaosEditor, LawStripSetsModeAndKind)
     }
 }
 
-// A source stored with "Linear" shows ramps as soon as it is shown: kind 4 and a fresh draw.
-TEST_F (ChaosEditor, ShowingASourceAppliesItsStoredLaw)
+// A "Chaos" source stored with "Linear" plays ramps (the engine's kind 4, from its restore); showing it
+// shows the law and the ramps it plays, and changes nothing: same kind, same random values, same tree, no
+// undo step, even after the message loop has run.
+TEST_F (ChaosEditor, ShowingASourceShowsItsLawAndChangesNothing)
 {
+    auto* shape = bridge.apvts.getParameter ("shape_lfo-6");
+    shape->setValueNotifyingHost (shape->convertTo0to1 (1.0f));
     setProp (6, SourceTree::chaosMode, 2);
-    source (6).tablesChanged = false;
+    bridge.lfoProcessor.refreshLFOProp();
+    ASSERT_EQ (source (6).sourceKind, 4);
+    double history[5];
+    for (int i = 0; i < 5; ++i)
+        history[i] = source (6).randomHistory[i];
+    undo.clearUndoHistory();
+
     container.changeLFO (6);
-    EXPECT_EQ (source (6).sourceKind, 4);
+    uitest::pumpPending();
+
     EXPECT_EQ (container.curveTypeCombo.getSelectedId(), 2);
+    EXPECT_TRUE (container.curveTypeSelector->getButton (1)->getToggleState()) << "the strip shows the law";
+    EXPECT_FALSE (container.curveTypeSelector->getButton (0)->getToggleState());
     EXPECT_EQ (container.chaos.drawnKind, 4);
+    EXPECT_EQ (source (6).sourceKind, 4);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (source (6).randomHistory[i], history[i]) << i;
+    EXPECT_EQ (prop (6, SourceTree::chaosMode), "2");
+    EXPECT_FALSE (undo.canUndo());
 }
 
-// The law joins the open transaction; undoing it brings back the tree, the strip and the source's kind.
+// The law joins the open transaction; undoing it brings back the tree and the strip follows it. The source
+// takes the law's kind from the engine, which the main window's Undo and Redo commands ask for.
 TEST_F (ChaosEditor, UndoAndRedoOfALawChange)
 {
     undo.beginNewTransaction ("Law");
@@ -70,13 +96,15 @@ TEST_F (ChaosEditor, UndoAndRedoOfALawChange)
     ASSERT_EQ (source (4).sourceKind, 3);
 
     undo.undo();
-    ASSERT_TRUE (uitest::pumpUntil ([this] { return source (4).sourceKind == 2; }));
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return container.curveTypeCombo.getSelectedId() == 1; }));
     EXPECT_EQ (prop (4, SourceTree::chaosMode), "1");
-    EXPECT_EQ (container.curveTypeCombo.getSelectedId(), 1);
+    bridge.lfoProcessor.reloadSources();
+    EXPECT_EQ (source (4).sourceKind, 2);
 
     undo.redo();
-    ASSERT_TRUE (uitest::pumpUntil ([this] { return source (4).sourceKind == 3; }));
-    EXPECT_EQ (container.curveTypeCombo.getSelectedId(), 3);
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return container.curveTypeCombo.getSelectedId() == 3; }));
+    bridge.lfoProcessor.reloadSources();
+    EXPECT_EQ (source (4).sourceKind, 3);
 }
 
 // Held steps at known values: 0.75, 0.25, 1, 0 on the quarters of the 600-wide view, y = (1 - v) x 158
@@ -160,4 +188,71 @@ TEST_F (ChaosEditor, LowViewKeepsTheCurveInItsDrawingHeight)
     EXPECT_GT (uitest::countNear (image, { 10, 40, 130, 1 }, Palette::primaryColour, 60), 100);
     EXPECT_GT (uitest::countNear (image, { 160, 55, 130, 2 }, Palette::primaryColour, 60), 100);
     EXPECT_EQ (uitest::countNear (image, { 0, 58, 600, 2 }, Palette::primaryColour, 60), 0);
+}
+
+// A new palette: the curve already in the picture is stroked again in the new accent colour at once, with no
+// new random values needed. The source is left as it was and nothing is written.
+TEST_F (ChaosEditor, PaletteChangeRedrawsTheCurveAndTouchesNothing)
+{
+    uitest::PaletteRestorer restorePalette;
+    auto& lfo = source (4);
+    const double values[] = { 0.75, 0.25, 1.0, 0.0, 0.5 };
+    for (int i = 0; i < 5; ++i)
+        lfo.randomHistory[i] = values[i];
+    lfo.isOn = false;
+    container.chaos.drawBackground();
+    lfo.tablesChanged = false;
+    const int kind = lfo.sourceKind;
+    const auto oldAccent = Palette::primaryColour;
+    const juce::Rectangle<int> heldAtThreeQuarters { 20, 77, 100, 4 };   // see SnapshotOfHeldSteps
+    ASSERT_GT (uitest::countNear (uitest::snapshot (container, "ChaosContainerPaletteBefore"), heldAtThreeQuarters,
+                                  oldAccent, 40), 50);
+
+    Palette::primaryColour = juce::Colour (0xFF20C0F0);
+    container.paletteChanged();
+    const auto image = uitest::snapshot (container, "ChaosContainerPaletteAfter");
+    EXPECT_GT (uitest::countNear (image, heldAtThreeQuarters, Palette::primaryColour, 40), 50);
+    EXPECT_EQ (uitest::countNear (image, container.chaos.getBounds(), oldAccent, 40), 0);
+
+    EXPECT_EQ ((int) lfo.sourceKind, kind);
+    EXPECT_FALSE (lfo.tablesChanged);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ ((double) lfo.randomHistory[i], values[i]);
+    EXPECT_EQ (prop (4, SourceTree::chaosMode), "1");
+    EXPECT_FALSE (undo.canUndo());
+}
+
+// The refresh timer asks the view after each paint: it repaints for a moved playhead, new random values or
+// another kind, and not while nothing it draws has changed.
+TEST_F (ChaosEditor, ViewRepaintsOnlyForAMovedPlayheadOrNewValues)
+{
+    auto& lfo = source (4);
+    lfo.isOn = true;
+    lfo.phase = 0.2;
+    lfo.outputValue = 0.4;
+    lfo.tablesChanged = false;
+
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        bool repaints;
+    };
+    const Step steps[] = {
+        { "nothing", [] {}, false },
+        { "phase", [&] { lfo.phase = 0.3; }, true },
+        { "output", [&] { lfo.outputValue = 0.8; }, true },
+        { "new random values", [&] { lfo.tablesChanged = true; }, true },
+        { "another kind, given by the engine", [&] { lfo.sourceKind = 3; }, true },
+        { "switched off", [&] { lfo.isOn = false; }, true },
+        { "phase while off", [&] { lfo.phase = 0.6; }, false },
+    };
+    uitest::snapshot (container, "ChaosContainerRefresh");
+    for (const auto& step : steps)
+    {
+        step.apply();
+        EXPECT_EQ (container.repaintWhatMoved(), step.repaints) << step.change;
+        uitest::snapshot (container, "ChaosContainerRefresh");
+        EXPECT_FALSE (container.repaintWhatMoved()) << step.change << ": painted now";
+    }
 }

@@ -261,6 +261,19 @@ TEST (DrawModel, DoubleClickInsertsAPointWithHandles)
     EXPECT_EQ (curveText (ramp), "EXP;150,0.25;405.5,0.75;");
 }
 
+// A loaded curve need not start at x 0. Left of its first point no segment lies, so a double click there
+// (x 20 of a view 511 wide is x 20 of the curve, 80 steps from the point) changes nothing.
+TEST (DrawModel, DoubleClickLeftOfALoadedCurvesFirstPointChangesNothing)
+{
+    Editor e;
+    loadFromSource (e.state, e.source, "100,0.5;511,0.5;", "POL;305.5,0.5;");
+    ASSERT_EQ (e.state.points.size(), 2);
+
+    EXPECT_FALSE (doubleClick (e.state, { 20, 50 }, { 20, 50 }, 511, 100));
+    EXPECT_EQ (pointsText (e.state), "100,0.5;511,0.5;");
+    EXPECT_EQ (curveText (e.state), "POL;305.5,0.5;");
+}
+
 TEST (DrawModel, ResetKeepsTheLaw)
 {
     DrawState s = shape (7, false);

@@ -55,6 +55,8 @@ TEST_F (DrawEditor, ShowsTheSourcesCurveAndLaw)
     EXPECT_EQ (shownPoints(), SourceTree::defaultPoints);
     EXPECT_EQ (shownCurve(), SourceTree::defaultCurve);
     EXPECT_EQ (container.curveTypeCombo.getSelectedId(), 2);   // "POL;" is the quadratic law
+    EXPECT_TRUE (container.curveTypeSelector->getButton (1)->getToggleState()) << "the strip shows the law";
+    EXPECT_FALSE (container.curveTypeSelector->getButton (0)->getToggleState());
     EXPECT_FALSE (view().expMode);
 }
 
@@ -132,6 +134,8 @@ TEST_F (DrawEditor, PresetAndLawChangeUndoAndRedo)
     EXPECT_EQ (curve(), "POL;64,1;128,0.5;256,0;384,0.5;447.5,1;");
     EXPECT_EQ (shownCurve(), curve());
     EXPECT_EQ (container.curveTypeCombo.getSelectedId(), 2);
+    EXPECT_TRUE (container.curveTypeSelector->getButton (1)->getToggleState());
+    EXPECT_FALSE (container.curveTypeSelector->getButton (0)->getToggleState());
 
     EXPECT_EQ (undo.getUndoDescription(), "Gen Draw Shape");
     undo.undo();
@@ -299,4 +303,34 @@ TEST_F (DrawEditor, ConcurrencyStateRestoreOnAHostThread)
 
     EXPECT_TRUE (uitest::pumpUntil ([this] { return shownPoints() == "0,0;511,1;"; }, 5000)) << shownPoints() << " tree " << points();
     EXPECT_EQ (shownCurve(), "EXP;255.5,0.5;");
+}
+
+// A new palette redraws the cached picture in the new colours from the curve the view holds. Nothing is
+// reloaded: the tree, the undo history and the source (its rendered table, kind and step mode) stay as
+// they were.
+TEST_F (DrawEditor, PaletteChangeRedrawsThePictureAndTouchesNothing)
+{
+    uitest::PaletteRestorer restorePalette;
+    auto& lfo = source (2);
+    lfo.isOn = false;
+    lfo.stepMode = 1;
+    lfo.drawnTable[0] = 0.123f;   // a reload would render the table again from the tree
+    const int kind = lfo.sourceKind;
+    const auto oldLine = Palette::secondaryColour;
+    const juce::Rectangle<int> curveTop { 150, 70, 20, 6 };   // see SnapshotOfARunningSource
+    ASSERT_GT (uitest::countNear (uitest::snapshot (container, "DrawContainerPaletteBefore"), curveTop, oldLine, 40), 0);
+    const auto pointsBefore = points(), curveBefore = curve();
+
+    Palette::secondaryColour = juce::Colour (0xFF20C0F0);
+    container.paletteChanged();
+    const auto image = uitest::snapshot (container, "DrawContainerPaletteAfter");
+    EXPECT_GT (uitest::countNear (image, curveTop, Palette::secondaryColour, 40), 0);
+    EXPECT_EQ (uitest::countNear (image, view().getBounds(), oldLine, 4), 0);
+
+    EXPECT_EQ ((float) lfo.drawnTable[0], 0.123f);
+    EXPECT_EQ ((int) lfo.stepMode, 1);
+    EXPECT_EQ ((int) lfo.sourceKind, kind);
+    EXPECT_EQ (points(), pointsBefore);
+    EXPECT_EQ (curve(), curveBefore);
+    EXPECT_FALSE (undo.canUndo());
 }

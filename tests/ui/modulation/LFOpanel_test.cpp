@@ -53,16 +53,13 @@ TEST_F (ModulationPanel, OpensOnSourceOneWithItsStripAndTheEditorOfItsShape)
     { return std::make_unique<paneltest::RecordingEditor> ("step", log); };
     panel = std::make_unique<LFOpanel> (engine(), tree(), bridge().undoManager, line, factories);
 
-    // Until the chooser's first notification nothing is shown.
-    EXPECT_EQ (panel->currentName, "");
-    EXPECT_TRUE (visibleStrips().empty());
-    EXPECT_EQ (panel->visibleEditor(), nullptr);
-    EXPECT_EQ (log, (Strings { "draw changeLFO 1" }));
-
-    ASSERT_TRUE (uitest::pumpUntil ([this] { return panel->currentName == "1"; }));
+    // Shown as soon as it is built, by the editor of the shape alone; nothing is left queued.
+    EXPECT_EQ (panel->currentName, "1");
     EXPECT_EQ (visibleStrips(), std::vector<int> { 1 });
     EXPECT_EQ (panel->visibleEditor(), panel->drawContainer.get());
-    EXPECT_EQ (log, (Strings { "draw changeLFO 1", "step changeLFO 1", "draw changeLFO 1", "draw show 1" }));
+    EXPECT_EQ (log, (Strings { "draw show 1" }));
+    uitest::pumpPending();
+    EXPECT_EQ (log, (Strings { "draw show 1" }));
 
     // The slot without a factory holds the placeholder.
     EXPECT_NE (dynamic_cast<SourceEditorPlaceholder*> (panel->chaosContainer.get()), nullptr);
@@ -79,28 +76,33 @@ struct ShapeCase
 
 class ChoosingASource : public ModulationPanel, public ::testing::WithParamInterface<ShapeCase> {};
 
-// Choosing source 5: strip 1 out, strip 5 in; the step editor and then the drawn editor follow source 5;
-// the editor of its shape is shown and the source's kind is set again from the shape ("Chaos" by ChaosMode
-// 1 Hold -> 2, 2 Linear -> 4, 3 Curve -> 3).
-TEST_P (ChoosingASource, SwapsStripAndEditorSlotAndSetsTheKind)
+// The engine gives source 5 the kind of its shape, shown or not ("Chaos" by ChaosMode 1 Hold -> 2,
+// 2 Linear -> 4, 3 Curve -> 3). Choosing source 5 then swaps strip 1 for strip 5 and shows the editor of its
+// shape, which alone loads the source; the source keeps its kind and its random values.
+TEST_P (ChoosingASource, SwapsStripAndEditorSlotAndLeavesTheSource)
 {
     const auto& c = GetParam();
     open();
     setChaosMode (5, c.chaosMode);
     setPlain ("shape_lfo-5", c.shape);
     engine().runPendingUpdates();
-    source (5).sourceKind = 7;   // stale, so the panel's write shows
+    ASSERT_EQ (source (5).sourceKind.load(), c.kind);
+    double history[5];
+    for (int i = 0; i < 5; ++i)
+        history[i] = source (5).randomHistory[i];
 
     choose (5);
 
     EXPECT_EQ (panel->currentName, "5");
     EXPECT_EQ (visibleStrips(), std::vector<int> { 5 });
     const std::string shown = c.editor;
-    EXPECT_EQ (log, (Strings { "step changeLFO 5", "draw changeLFO 5", shown + " show 5" }));
+    EXPECT_EQ (log, (Strings { shown + " show 5" }));
     auto* expected = shown == "draw" ? panel->drawContainer.get()
                    : shown == "step" ? panel->stepSeqContainer.get() : panel->chaosContainer.get();
     EXPECT_EQ (panel->visibleEditor(), expected);
     EXPECT_EQ (source (5).sourceKind.load(), c.kind);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (source (5).randomHistory[i], history[i]) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P (Shapes, ChoosingASource,
@@ -148,8 +150,10 @@ TEST_F (ModulationPanel, ClickingTheShownSourcesChaosButtonShowsTheRandomEditor)
     ASSERT_TRUE (uitest::pumpUntil ([&] { return plainOf ("shape_lfo-1") == 1.0f; }));
     uitest::pumpPending();
 
+    // The engine takes the kind the stored law names, with new random values, at its next turn on the
+    // message thread.
     EXPECT_EQ (panel->visibleEditor(), panel->chaosContainer.get());
-    EXPECT_EQ (source (1).sourceKind.load(), 4);
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return source (1).sourceKind.load() == 4; }));
     EXPECT_TRUE (source (1).tablesChanged.load());
     EXPECT_EQ (log, (Strings { "chaos show 1" }));
     EXPECT_TRUE (chaosButton->getToggleState());

@@ -79,6 +79,36 @@ TEST (StepSeqModel, DragFillsSkippedStepsOnALine)
     expectSteps (t, { 1, 0, 0, 0, -1, 1 }, 0);
 }
 
+// A drag that skips exactly one step fills it half-way between its neighbours, in either direction.
+TEST (StepSeqModel, DragSkippingOneStepFillsIt)
+{
+    struct Case
+    {
+        int from;
+        float fromY;   // 100 high: y 0 writes 1, 50 writes 0, 100 writes -1
+        int to;
+        float toY;
+        int skipped;
+        float expected;
+    };
+    const Case cases[] = {
+        { 1, 0, 3, 50, 2, 0.5f },     // from +1 to 0
+        { 3, 0, 1, 50, 2, 0.5f },     // the other way
+        { 0, 100, 2, 50, 1, -0.5f },  // from the first step, -1 to 0
+        { 7, 25, 5, 75, 6, 0.0f },    // from the last step, 0.5 to -0.5
+    };
+    for (const auto& c : cases)
+    {
+        StepState s;
+        s.steps.fill (0.9f);
+        beginGesture (s);
+        // 640 wide with 8 steps: step k is under x = 80 k + 40.
+        dragTo (s, 80.0f * (float) c.from + 40.0f, c.fromY, 640, 100);
+        dragTo (s, 80.0f * (float) c.to + 40.0f, c.toY, 640, 100);
+        EXPECT_FLOAT_EQ (s.steps[(size_t) c.skipped], c.expected) << c.from << " -> " << c.to;
+    }
+}
+
 TEST (StepSeqModel, SlidesMoveOnlyTheStepsInUse)
 {
     auto s = withSteps ({ 0.1f, 0.2f, 0.3f, 0.4f }, 0.9f, 4);
@@ -123,6 +153,19 @@ TEST (StepSeqModel, RandomAndResetChangeAllSteps)
 
     resetSteps (s);
     expectSteps (s, {}, 0);
+}
+
+// Each step is drawn evenly from -1 <= v < 1, so about a quarter of the 64 (16) lie below -0.5 and another
+// quarter above 0.5.
+TEST (StepSeqModel, RandomReachesBothHalvesOfTheRange)
+{
+    StepState s;
+    juce::Random random (11);
+    randomise (s, random);
+    const auto below = std::count_if (s.steps.begin(), s.steps.end(), [] (float v) { return v < -0.5f; });
+    const auto above = std::count_if (s.steps.begin(), s.steps.end(), [] (float v) { return v > 0.5f; });
+    EXPECT_GE (below, 8);
+    EXPECT_GE (above, 8);
 }
 
 TEST (StepSeqModel, StepCountsAndModes)

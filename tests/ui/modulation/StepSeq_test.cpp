@@ -3,6 +3,8 @@
 
 #include "modulation/SourceTree.h"
 
+#include <functional>
+
 using juce::Point;
 
 namespace
@@ -144,10 +146,13 @@ TEST_F (StepEditor, ModeStripWritesTheModeAndUndoRestoresIt)
     EXPECT_EQ (source (3).stepMode, 1);
     EXPECT_EQ (undo.getUndoDescription(), "StepMode");
 
+    // The strip follows the undone tree; the engine gives the source its mode back (the main window's Undo
+    // command asks it to).
     undo.undo();
-    ASSERT_TRUE (uitest::pumpUntil ([this] { return source (3).stepMode == 0; }));
+    ASSERT_TRUE (uitest::pumpUntil ([this] { return container.modeBox.getSelectedId() == 1; }));
     EXPECT_EQ (prop (3, SourceTree::stepsSeqMode), "1");
-    EXPECT_EQ (container.modeBox.getSelectedId(), 1);
+    bridge.lfoProcessor.reloadSources();
+    EXPECT_EQ (source (3).stepMode, 0);
 }
 
 TEST_F (StepEditor, ShowingAnotherSourceShowsItsStepsCountAndMode)
@@ -155,14 +160,24 @@ TEST_F (StepEditor, ShowingAnotherSourceShowsItsStepsCountAndMode)
     setProp (5, SourceTree::steps, stepsText ({ "0.25", "-1" }));
     setProp (5, SourceTree::numSteps, 4);
     setProp (5, SourceTree::stepsSeqMode, 2);
+    bridge.lfoProcessor.reloadSource (5);   // as a preset load or an edit leaves it
+    const auto count = source (5).numSteps.load();
+    const auto last = source (5).stepTable[63].load();
+
     container.changeLFO (5);
     uitest::pumpPending();
     EXPECT_EQ (shownSteps(), stepsText ({ "0.25", "-1" }));
     EXPECT_EQ (view().state.numBars, 4);
+    EXPECT_EQ (view().state.stepMode, 1);
     EXPECT_EQ (container.numStepsBox.getValue(), 4.0);
     EXPECT_EQ (container.modeBox.getSelectedId(), 2);
+    EXPECT_TRUE (container.modeSelector->getButton (1)->getToggleState()) << "the strip shows the mode";
+    EXPECT_FALSE (container.modeSelector->getButton (0)->getToggleState());
+    // Showing a source writes nothing: not the tree, not the source.
+    EXPECT_FALSE (undo.canUndo());
     EXPECT_EQ (source (5).stepMode, 1);
-    EXPECT_FALSE (undo.canUndo());   // showing a source writes nothing
+    EXPECT_EQ (source (5).numSteps.load(), count);
+    EXPECT_EQ (source (5).stepTable[63].load(), last);
 }
 
 TEST_F (StepEditor, SnapshotOfARunningSource)
@@ -217,4 +232,36 @@ TEST_F (StepEditor, HostileTextsPaintWithinBounds)
             }
             EXPECT_EQ (prop (3, SourceTree::stepsSeqMode), "7");   // loading never rewrites the tree
         }
+}
+
+// The refresh timer asks the view after each paint: only the current step's column moves, so a source that
+// runs within one step asks for no repaint.
+TEST_F (StepEditor, ViewRepaintsOnlyWhenTheCurrentStepMoves)
+{
+    auto& lfo = source (3);
+    lfo.isOn = false;
+    lfo.curStep = 2;
+
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        bool repaints;
+    };
+    const Step steps[] = {
+        { "nothing", [] {}, false },
+        { "switched on", [&] { lfo.isOn = true; }, true },
+        { "phase and output within the step", [&] { lfo.phase = 0.3; lfo.outputValue = 0.9; }, false },
+        { "next step", [&] { lfo.curStep = 3; }, true },
+        { "switched off", [&] { lfo.isOn = false; }, true },
+        { "step while off", [&] { lfo.curStep = 4; }, false },
+    };
+    uitest::snapshot (container, "StepSeqContainerRefresh");
+    for (const auto& step : steps)
+    {
+        step.apply();
+        EXPECT_EQ (container.repaintWhatMoved(), step.repaints) << step.change;
+        uitest::snapshot (container, "StepSeqContainerRefresh");
+        EXPECT_FALSE (container.repaintWhatMoved()) << step.change << ": painted now";
+    }
 }

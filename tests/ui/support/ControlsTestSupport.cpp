@@ -24,6 +24,16 @@ void sendToWindow (juce::Component& window, juce::Point<float> position, juce::M
                                 juce::Time::currentTimeMillis());
 }
 
+void showOnDesktop (juce::Component& window, int styleFlags)
+{
+    window.addToDesktop (styleFlags);
+    window.setVisible (true);
+    // Just past the window's lower right corner: nothing is under the pointer there, and the next event
+    // anywhere inside is a real move. (Not above or left of it: the framework ignores a pointer at the
+    // screen position (-10, -10), its mark for "off screen".)
+    sendToWindow (window, { (float) window.getWidth() + 10.0f, (float) window.getHeight() + 10.0f }, {});
+}
+
 bool hasDisplay()
 {
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;

@@ -80,4 +80,10 @@ bool hasDisplay();
 // Sends a mouse event to a window's peer, as the windowing system does: the framework then works out
 // enter, exit, press and release for every component and mouse listener underneath.
 void sendToWindow (juce::Component& window, juce::Point<float> position, juce::ModifierKeys mods = {});
+
+// Puts a component on the desktop as a visible window (by default one that takes no focus from other
+// programs) and starts the pointer afresh outside it, no button or key held. The framework keeps the last
+// pointer position and buttons across windows: without this, a first event where an earlier test's pointer
+// stopped is no move at all, and a button an earlier test left down turns moves into drags.
+void showOnDesktop (juce::Component& window, int styleFlags = juce::ComponentPeer::windowIsTemporary);
 } // namespace uitest

@@ -1,0 +1,533 @@
+// The editor is a view. Building it (on the message thread or, as a Linux VST3 host does, on another thread
+// under the message-manager lock), showing and hiding its parts, following the host, preset loads, state
+// restores, undo and redo and palette changes write no parameter, tell the host nothing and change no
+// modulation source's sound. Only a person's gesture writes.
+
+#include "core/PluginEditor.h"
+#include "core/ProcessorTestSupport.h"
+#include "modulation/SourceTree.h"
+#include "presets/PresetService.h"
+#include "support/HostRecorder.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/TemporaryFolders.h"
+#include "ui/modulation/DrawModel.h"
+#include "ui/support/ControlsTestSupport.h"
+#include "ui/support/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+juce::String stateText (juce::AudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    return xml != nullptr ? xml->toString() : juce::String();
+}
+
+class EditorView : public ::testing::Test
+{
+protected:
+    EditorView() { prepare (processor, 48000.0, 256); }
+
+    ~EditorView() override
+    {
+        window.reset();
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
+    ValueTreeHandler& bridge() { return bridgeOf (processor); }
+    LFOProcessor& engine() { return bridge().lfoProcessor; }
+    VRX_LFO& source (int n) { return *engine().getLfo (juce::String (n)); }
+    juce::ValueTree sourceTree (int n) { return bridge().apvts.state.getChildWithName ("LFO_" + juce::String (n)); }
+    juce::RangedAudioParameter& parameter (const juce::String& id) { return *bridge().apvts.getParameter (id); }
+
+    void hostSets (const juce::String& id, float plain) { host.hostSets (parameter (id), plain); }
+
+    void open (int settleMilliseconds = 80)
+    {
+        window = std::make_unique<MainWindow> (*processor.processorObj);
+        window->setBounds (0, 0, 820, 620);
+        settle (settleMilliseconds);
+    }
+
+    // Lets every timer of the editor and the engine run a few times.
+    static void settle (int milliseconds = 80)
+    {
+        uitest::pumpUntil ([] { return false; }, milliseconds);
+    }
+
+    // Chooses the shown source as the source selector does.
+    void show (int n)
+    {
+        window->lfoPanel.lfoChooser->setSelectedId (n, juce::sendNotificationSync);
+        settle();
+    }
+
+    // Host-side work that tells the host about its own changes (a load, a restore): not the editor's.
+    template <typename Work>
+    void asHost (Work&& work)
+    {
+        host.expecting = true;
+        work();
+        host.expecting = false;
+    }
+
+    void expectHostHeardNothing()
+    {
+        EXPECT_TRUE (host.events().empty()) << ::testing::PrintToString (host.events());
+    }
+
+    maintest::ScopedHome home;
+    uitest::PaletteRestorer palette;
+    OrvanelAudioProcessor processor;
+    HostRecorder host { processor };
+    std::unique_ptr<MainWindow> window;
+};
+} // namespace
+
+//==============================================================================
+// The Linux VST3 wrapper's way: the host's thread builds the editor under the message-manager lock while
+// the message loop runs on its own thread; right after, the host moves an amount from 50 (every value box's
+// starting value) to 40 off the message thread. Nothing the editor queued while being built reaches a
+// parameter: the amount stays 40, everything else as it was, and the host hears only its own change.
+TEST_F (EditorView, ConcurrencyBuiltUnderTheLockOnTheHostsThreadWritesNothing)
+{
+    hostSets ("InputGainLFOamount", 50.0f);
+    hostSets ("DelayChooser", 1.0f);
+    hostSets ("Delay", 14.504f);
+    hostSets ("MidiTrans", -3.0f);
+    const auto before = stateText (processor);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::atomic<bool> built { false }, done { false };
+    std::thread hostThread ([&]
+    {
+        {
+            const juce::MessageManagerLock lock;
+            editor.reset (processor.createEditorIfNeeded());
+        }
+        host.hostSets (parameter ("InputGainLFOamount"), 40.0f);
+        built = true;
+        juce::Thread::sleep (200);
+        {
+            const juce::MessageManagerLock lock;
+            editor.reset();
+        }
+        done = true;
+    });
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return done.load(); }, 10000));
+    hostThread.join();
+    settle();
+
+    EXPECT_TRUE (built);
+    EXPECT_EQ (plainOf (processor, "InputGainLFOamount"), 40.0f);
+    const auto expected = before.replace ("id=\"InputGainLFOamount\" value=\"50.0\"", "id=\"InputGainLFOamount\" value=\"40.0\"");
+    ASSERT_NE (expected, before);
+    EXPECT_EQ (stateText (processor), expected);
+    expectHostHeardNothing();
+}
+
+// Undo and redo of a source's shape on the message thread while the host restores states on its own thread:
+// the strip hears the shape inside the parameter's listener, whose lock the restore takes inside the tree's
+// lock; the editor switches editors (which reads the tree) only afterwards, so the two threads never take
+// the two locks in opposite orders.
+TEST_F (EditorView, ConcurrencyUndoingAShapeWhileTheHostRestores)
+{
+    open();
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    auto& strip = *window->lfoPanel.stripFor (1);
+
+    host.expecting = true;
+    std::atomic<bool> stop { false };
+    std::thread hostThread ([&]
+    {
+        while (! stop)
+        {
+            processor.setStateInformation (saved.getData(), (int) saved.getSize());
+            juce::Thread::sleep (3);
+        }
+    });
+    for (int round = 0; round < 20; ++round)
+    {
+        uitest::click (*strip.shapeSelector->getButton (1 + round % 2), { 5.0f, 5.0f });
+        uitest::pumpUntil ([] { return false; }, 20);   // the click reaches the parameter and its tree
+        window->getCommandManager().invokeDirectly (round % 3 == 0 ? MainWindow::redoCommand : MainWindow::undoCommand, false);
+        uitest::pumpPending();
+    }
+    stop = true;
+    hostThread.join();
+    host.expecting = false;
+    settle();
+    EXPECT_NE (window->lfoPanel.visibleEditor(), nullptr);
+}
+
+// Opening the editor with the synced delay between the dotted-triplet grid's points, and following the
+// host's Triplet and Dotted switches, leave "Delay" where the host put it.
+TEST_F (EditorView, OpeningAndFollowingTheTempoGridLeaveTheDelay)
+{
+    hostSets ("DelayChooser", 1.0f);
+    hostSets ("Delay", 14.504f);
+    open();
+    EXPECT_EQ (plainOf (processor, "Delay"), 14.504f);
+
+    std::thread ([this] { hostSets ("Dotted", 0.0f); }).join();
+    settle();
+    hostSets ("Triplet", 0.0f);
+    settle();
+    EXPECT_EQ (window->mainPanel.delay->knob->getTextValueSuffix(), "simple");
+    EXPECT_EQ (plainOf (processor, "Delay"), 14.504f);
+    window.reset();
+    settle();
+    EXPECT_EQ (plainOf (processor, "Delay"), 14.504f);
+    expectHostHeardNothing();
+}
+
+// Source 2 shown as "Chaos", then source 1; a preset whose source 2 is "Draw" but whose tree keeps
+// "ChaosMode" 2 makes source 2 a drawn wave again (kind 0), however long the editor stays open.
+TEST_F (EditorView, AHiddenRandomEditorLeavesADrawSourceAloneAfterAPresetLoad)
+{
+    OrvanelAudioProcessor other;
+    setPlain (other, "shape_lfo-2", 0.0f);
+    bridgeOf (other).apvts.state.getChildWithName ("LFO_2").setProperty (SourceTree::chaosMode, 2, nullptr);
+    const auto presetFile = home.home.folder.getChildFile ("DrawTwo.brv");
+    ASSERT_TRUE (bridgeOf (other).apvts.copyState().createXml()->writeTo (presetFile));
+
+    hostSets ("shape_lfo-2", 1.0f);
+    sourceTree (2).setProperty (SourceTree::chaosMode, 2, nullptr);
+    open();
+    show (2);
+    ASSERT_EQ (window->lfoPanel.visibleEditor(), window->lfoPanel.chaosContainer.get());
+    ASSERT_EQ (source (2).sourceKind, 4);
+    show (1);
+
+    asHost ([&] { ASSERT_TRUE (processor.processorObj->presetService->loadPreset (presetFile)); });
+    settle (200);
+    EXPECT_EQ (source (2).sourceKind, 0);
+    expectHostHeardNothing();
+}
+
+namespace
+{
+// Source 1 on "Step" in "Cycle" (step mode 0), shown.
+class ShownCycleSource : public EditorView
+{
+protected:
+    ShownCycleSource()
+    {
+        hostSets ("shape_lfo-1", 2.0f);
+        sourceTree (1).setProperty (SourceTree::stepsSeqMode, 1, nullptr);
+        engine().refreshLFOProp();
+        open();
+        show (1);
+    }
+
+    void expectCycle (const char* after, int round)
+    {
+        ASSERT_EQ (window->lfoPanel.visibleEditor(), window->lfoPanel.stepSeqContainer.get()) << after << " " << round;
+        ASSERT_EQ (source (1).stepMode, 0) << after << " " << round;
+    }
+};
+} // namespace
+
+// Neither state restores nor preset loads of that state leave the shown step sequence in "Step" mode.
+TEST_F (ShownCycleSource, StaysInCycleModeThroughRestoresAndPresetLoads)
+{
+    ASSERT_EQ (source (1).stepMode, 0);
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    const auto presetFile = home.home.folder.getChildFile ("Cycle.brv");
+    ASSERT_TRUE (bridge().apvts.copyState().createXml()->writeTo (presetFile));
+
+    for (int round = 0; round < 50; ++round)
+    {
+        asHost ([&] { processor.setStateInformation (saved.getData(), (int) saved.getSize()); });
+        settle (round % 5 == 0 ? 40 : 5);
+        expectCycle ("restore", round);
+    }
+    for (int round = 0; round < 50; ++round)
+    {
+        asHost ([&] { ASSERT_TRUE (processor.processorObj->presetService->loadPreset (presetFile)); });
+        settle (round % 5 == 0 ? 40 : 5);
+        expectCycle ("preset load", round);
+    }
+    expectHostHeardNothing();
+}
+
+// A palette change repaints; it reloads nothing into a source.
+TEST_F (ShownCycleSource, KeepsCycleModeThroughAPaletteChange)
+{
+    for (int paletteItem = 1; paletteItem <= 5; ++paletteItem)
+    {
+        ASSERT_TRUE (window->menu.perform (paletteItem));
+        settle (20);
+        expectCycle ("palette", paletteItem);
+    }
+    expectHostHeardNothing();
+}
+
+// A step drawn into source 1, then source 2 shown: Undo takes the step back out of source 1's sound, though
+// its editor is hidden, and Redo puts it in again.
+TEST_F (ShownCycleSource, UndoAndRedoReachAHiddenSourcesSound)
+{
+    auto& view = dynamic_cast<StepSeqContainer&> (*window->lfoPanel.stepSeqContainer).stepSeq;
+    ASSERT_EQ (source (1).stepTable[0], 0.5f);
+    const auto button = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const juce::Point<float> top (4.0f, 1.0f);
+    view.mouseDown (uitest::mouseEvent (view, top, button, 1, top));
+    view.mouseDrag (uitest::mouseEvent (view, top, button, 1, top, true));
+    view.mouseUp (uitest::mouseEvent (view, top, {}, 1, top, true));
+    const float drawn = source (1).stepTable[0];
+    ASSERT_GT (drawn, 0.9f);
+
+    show (2);
+    asHost ([&] { window->getCommandManager().invokeDirectly (MainWindow::undoCommand, false); });
+    EXPECT_EQ (source (1).stepTable[0], 0.5f);
+    asHost ([&] { window->getCommandManager().invokeDirectly (MainWindow::redoCommand, false); });
+    EXPECT_EQ (source (1).stepTable[0], drawn);
+    expectHostHeardNothing();
+}
+
+// Source 3 was shown on "Draw" (its drawn editor loaded its curve) and is hidden again; the host switches it
+// to "Step" from its own thread. It steps as its tree says ("Cycle"), shown or not.
+TEST_F (EditorView, AHiddenSourceSwitchedToStepByTheHostPlaysItsStoredStepMode)
+{
+    open();
+    show (3);
+    ASSERT_EQ (window->lfoPanel.visibleEditor(), window->lfoPanel.drawContainer.get());
+    show (1);
+
+    std::thread ([this] { hostSets ("shape_lfo-3", 2.0f); }).join();
+    settle();
+    EXPECT_EQ (source (3).sourceKind, 1);
+    EXPECT_EQ (source (3).stepMode, 0);
+    show (3);
+    EXPECT_EQ (source (3).stepMode, 0);
+    expectHostHeardNothing();
+}
+
+//==============================================================================
+// Random sequences of what hosts and users do around an editor: preset loads, state restores, host
+// automation of every source parameter and of Triplet, Dotted and Delay (from the host's own thread too),
+// palette changes, showing each source, opening and closing the editor, undo and redo. After every event
+// each source plays as a fresh instance restored from the state saved at that moment would (kind, step
+// mode, drawn table, step table and count; random draws aside), every parameter holds what the events
+// themselves set, and the host has heard of nothing but those events.
+namespace
+{
+const char* const sourceBases[] = { "isOn_lfo-", "syncChoice_lfo-", "freq_lfo-", "shape_lfo-", "rate_lfo-" };
+
+struct Snapshot
+{
+    juce::MemoryBlock state;
+    juce::File preset;
+    std::vector<float> values;   // every parameter, normalised, in the processor's order
+};
+
+std::vector<float> normalisedValues (juce::AudioProcessor& p)
+{
+    std::vector<float> values;
+    for (auto* parameter : p.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+class EditorViewRandomised : public EditorView
+{
+protected:
+    // A state that gives every source random parameters, texts and laws, and the delay random tempo
+    // settings; saved as a state block and as a preset file.
+    Snapshot makeSnapshot (juce::Random& r, int index)
+    {
+        OrvanelAudioProcessor p;
+        auto& tree = bridgeOf (p).apvts;
+        for (int n = 1; n <= 8; ++n)
+        {
+            const auto s = juce::String (n);
+            setPlain (p, "isOn_lfo-" + s, (float) r.nextInt (2));
+            setPlain (p, "syncChoice_lfo-" + s, (float) r.nextInt (2));
+            setPlain (p, "freq_lfo-" + s, 0.01f + 19.99f * r.nextFloat());
+            setPlain (p, "shape_lfo-" + s, (float) r.nextInt (3));
+            setPlain (p, "rate_lfo-" + s, (float) r.nextInt (32));
+
+            DrawModel::DrawState curve;
+            DrawModel::makeStandardCurve (curve, 1 + r.nextInt (8));
+            curve.expMode = r.nextBool();
+            juce::String steps;
+            for (int i = 0; i < 64; ++i)
+                steps << SourceTree::formatNumber (r.nextFloat() * 2.0 - 1.0) << ";";
+
+            auto sourceTree = tree.state.getChildWithName ("LFO_" + s);
+            sourceTree.setProperty (SourceTree::wtPoints, DrawModel::pointsText (curve), nullptr);
+            sourceTree.setProperty (SourceTree::wtExp, DrawModel::curveText (curve), nullptr);
+            sourceTree.setProperty (SourceTree::steps, steps, nullptr);
+            sourceTree.setProperty (SourceTree::numSteps, 2 + r.nextInt (63), nullptr);
+            sourceTree.setProperty (SourceTree::stepsSeqMode, 1 + r.nextInt (2), nullptr);
+            sourceTree.setProperty (SourceTree::chaosMode, 1 + r.nextInt (3), nullptr);
+        }
+        setPlain (p, "DelayChooser", (float) r.nextInt (3));
+        setPlain (p, "Triplet", (float) r.nextInt (2));
+        setPlain (p, "Dotted", (float) r.nextInt (2));
+        setPlain (p, "Delay", 20.0f * r.nextFloat());
+
+        Snapshot snapshot;
+        p.getStateInformation (snapshot.state);
+        snapshot.preset = home.home.folder.getChildFile ("Random" + juce::String (index) + ".brv");
+        EXPECT_TRUE (tree.copyState().createXml()->writeTo (snapshot.preset));
+        snapshot.values = normalisedValues (p);
+        return snapshot;
+    }
+
+    // What the timers of the engine and the editor do at their next turns.
+    void turn()
+    {
+        uitest::pumpPending();
+        engine().runPendingUpdates();
+        if (window != nullptr)
+        {
+            for (auto& strip : window->lfoPanel.lfoControls)
+                strip->deliverPendingShape();
+            window->timerCallback();
+        }
+        uitest::pumpPending();
+    }
+
+    // Every source as the reference instance, restored from this instance's saved state, holds it.
+    void expectSourcesAsRestored (const juce::String& where)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        reference.setStateInformation (state.getData(), (int) state.getSize());
+
+        for (int n = 1; n <= 8; ++n)
+        {
+            auto& ours = source (n);
+            auto& theirs = *bridgeOf (reference).lfoProcessor.getLfo (juce::String (n));
+            SCOPED_TRACE (where + ", source " + juce::String (n));
+            ASSERT_EQ (ours.sourceKind, theirs.sourceKind);
+            ASSERT_EQ (ours.stepMode, theirs.stepMode);
+            ASSERT_EQ (ours.numSteps, theirs.numSteps);
+            for (int i = 0; i < VRX_LFO::tableSize; ++i)
+                ASSERT_EQ (ours.drawnTable[i], theirs.drawnTable[i]) << "drawn entry " << i;
+            for (int i = 0; i < VRX_LFO::maxSteps; ++i)
+                ASSERT_EQ (ours.stepTable[i], theirs.stepTable[i]) << "step " << i;
+        }
+    }
+
+    OrvanelAudioProcessor reference;
+};
+} // namespace
+
+TEST_F (EditorViewRandomised, EverySourcePlaysAsARestoreOfTheSavedStateWouldMakeIt)
+{
+    constexpr int sequences = 200, eventsPerSequence = 20;
+    juce::Random poolRandom (7);
+    std::vector<Snapshot> pool;
+    for (int i = 0; i < 6; ++i)
+        pool.push_back (makeSnapshot (poolRandom, i));
+
+    std::vector<juce::String> automatable;
+    for (int n = 1; n <= 8; ++n)
+        for (auto* base : sourceBases)
+            automatable.push_back (base + juce::String (n));
+    for (auto* id : { "Triplet", "Dotted", "Delay" })
+        automatable.push_back (id);
+
+    for (int sequence = 0; sequence < sequences; ++sequence)
+    {
+        const auto seed = (juce::int64) 20261213 + sequence;
+        juce::Random r (seed);
+        window.reset();
+        const auto& start = pool[(size_t) r.nextInt ((int) pool.size())];
+        asHost ([&] { processor.setStateInformation (start.state.getData(), (int) start.state.getSize()); });
+        auto expected = start.values;
+        host.clear();
+        turn();
+
+        for (int event = 0; event < eventsPerSequence; ++event)
+        {
+            juce::String what;
+            switch (r.nextInt (8))
+            {
+                case 0:
+                {
+                    const auto& s = pool[(size_t) r.nextInt ((int) pool.size())];
+                    what = "preset load of " + s.preset.getFileName();
+                    asHost ([&] { processor.processorObj->presetService->loadPreset (s.preset); });
+                    expected = s.values;
+                    break;
+                }
+                case 1:
+                {
+                    const auto& s = pool[(size_t) r.nextInt ((int) pool.size())];
+                    const bool ownThread = r.nextBool();
+                    what = "state restore of " + s.preset.getFileName() + (ownThread ? " from the host's thread" : "");
+                    const auto restore = [&] { processor.setStateInformation (s.state.getData(), (int) s.state.getSize()); };
+                    asHost ([&] { ownThread ? std::thread (restore).join() : restore(); });
+                    expected = s.values;
+                    break;
+                }
+                case 2:
+                {
+                    auto& p = parameter (automatable[(size_t) r.nextInt ((int) automatable.size())]);
+                    const float value = p.convertTo0to1 (p.convertFrom0to1 (r.nextFloat()));
+                    const bool ownThread = r.nextBool();
+                    what = "host sets " + p.paramID + " to " + juce::String (value) + (ownThread ? " from its thread" : "");
+                    if (ownThread)
+                        std::thread ([&] { host.hostSetsNormalised (p, value); }).join();
+                    else
+                        host.hostSetsNormalised (p, value);
+                    expected[(size_t) p.getParameterIndex()] = p.getValue();
+                    break;
+                }
+                case 3:
+                    what = "palette " + juce::String (event % 5);
+                    if (window != nullptr)
+                        window->menu.perform (1 + event % 5);
+                    break;
+                case 4:
+                {
+                    const int n = 1 + r.nextInt (8);
+                    what = "show source " + juce::String (n);
+                    if (window != nullptr)
+                        window->lfoPanel.lfoChooser->setSelectedId (n, juce::sendNotificationSync);
+                    break;
+                }
+                case 5:
+                    what = window != nullptr ? "close the editor" : "open the editor";
+                    if (window != nullptr)
+                        window.reset();
+                    else
+                        open (0);
+                    break;
+                case 6:
+                case 7:
+                {
+                    const bool isUndo = (event % 2) == 0;
+                    what = isUndo ? "undo" : "redo";
+                    if (window != nullptr)
+                    {
+                        asHost ([&] { window->getCommandManager().invokeDirectly (isUndo ? MainWindow::undoCommand
+                                                                                          : MainWindow::redoCommand, false); });
+                        expected = normalisedValues (processor);
+                    }
+                    break;
+                }
+            }
+            turn();
+
+            const auto where = "seed " + juce::String (seed) + ", event " + juce::String (event) + ": " + what;
+            expectSourcesAsRestored (where);
+            const auto now = normalisedValues (processor);
+            for (size_t i = 0; i < now.size(); ++i)
+                ASSERT_EQ (now[i], expected[i]) << where << ", parameter " << processor.getParameters()[(int) i]->getName (64);
+            ASSERT_TRUE (host.events().empty()) << where << ": " << ::testing::PrintToString (host.events());
+            if (HasFailure())
+                return;
+        }
+    }
+}
