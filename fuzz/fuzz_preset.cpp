@@ -25,21 +25,26 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     {
         const auto seeds = FuzzSupport::seedStates();
         std::string text;
-        for (int i = 0; i < seeds.size(); ++i)
+        int written = 0;
+        for (const auto& seed : seeds)
         {
-            text = presetTextOf (seeds[i]).toStdString();
-            dir.getChildFile ("preset" + juce::String (i) + ".brv").replaceWithData (text.data(), text.size());
+            // A preset has no lock list: states differing only there give the same preset once.
+            if (auto next = presetTextOf (seed).toStdString(); written == 0 || next != text)
+            {
+                text = std::move (next);
+                dir.getChildFile ("preset" + juce::String (written++) + ".brv").replaceWithData (text.data(), text.size());
+            }
         }
 
         // The last preset again, grown to just under the document limit by parameters written twice (a
         // reader takes the first of each).
         const std::string extra = "  <PARAM id=\"DryWet\" value=\"0.25\"/>\r\n";
-        auto at = text.rfind ("</Orvanel>");
+        const auto at = text.rfind ("</Orvanel>");
         std::string filler;
         while (text.size() + filler.size() + extra.size() < XmlGuard::maxDocumentBytes - 64)
             filler += extra;
         text.insert (at, filler);
-        dir.getChildFile ("preset" + juce::String (seeds.size()) + ".brv").replaceWithData (text.data(), text.size());
+        dir.getChildFile ("preset" + juce::String (written) + ".brv").replaceWithData (text.data(), text.size());
     });
     FuzzSupport::processor();
     return 0;
