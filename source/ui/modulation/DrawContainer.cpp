@@ -14,7 +14,6 @@ DrawContainer::DrawContainer (LFOProcessor& lfoProcessorToUse, juce::AudioProces
     : draw (lfoProcessorToUse, apvtsToUse, um),
       lfoProcessor (lfoProcessorToUse),
       apvts (apvtsToUse),
-      undoManager (um),
       follower (apvtsToUse, { SourceTree::wtPoints, SourceTree::wtExp }, [this] { followTree(); })
 {
     setOpaque (true);

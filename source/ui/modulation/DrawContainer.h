@@ -46,7 +46,6 @@ private:
 
     LFOProcessor& lfoProcessor;
     juce::AudioProcessorValueTreeState& apvts;
-    juce::UndoManager& undoManager;
     SourceTreeFollower follower;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrawContainer)

@@ -21,7 +21,6 @@ StepSeqContainer::StepSeqContainer (juce::AudioProcessorValueTreeState& apvtsToU
                                     juce::UndoManager& um)
     : stepSeq (apvtsToUse, lfoTreeName, &um),
       lfoProcessor (lfoProcessorToUse),
-      apvts (apvtsToUse),
       undoManager (um),
       follower (apvtsToUse, { SourceTree::steps, SourceTree::numSteps, SourceTree::stepsSeqMode }, [this] { followTree(); })
 {

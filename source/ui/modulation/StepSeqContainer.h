@@ -59,7 +59,6 @@ private:
     int storedCount() const;
 
     LFOProcessor& lfoProcessor;
-    juce::AudioProcessorValueTreeState& apvts;
     juce::UndoManager& undoManager;
     bool countDragged = false;
     SourceTreeFollower follower;
