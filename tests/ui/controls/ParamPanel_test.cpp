@@ -440,13 +440,7 @@ TEST_F (KnobPanel, RefreshAsksForARepaintOnlyWhenTheOverlayChanges)
     source.isOn = false;
     uitest::pumpPending();
 
-    struct Step
-    {
-        const char* change;
-        std::function<void()> apply;
-        bool repaints;
-    };
-    const Step steps[] = {
+    uitest::expectRepaintsOnlyOnChange (*backdrop, [&p] { return p.refreshModulation(); }, {
         { "nothing", [] {}, false },
         { "source 3 assigned", [&] { assign ("Feedback", 3, 25.0f); }, true },
         { "its amount", [&] { processor.setPlain ("FeedbackLFOamount", -40.0f); }, true },
@@ -459,15 +453,7 @@ TEST_F (KnobPanel, RefreshAsksForARepaintOnlyWhenTheOverlayChanges)
         { "the knob enabled", [&] { p.panelDisabled = false; }, true },
         { "the source removed", [&] { processor.setPlain ("FeedbackLFOnum", 9.0f); }, true },
         { "output of the removed source", [&] { source.outputValue = 0.7; }, false },
-    };
-    snap ("param-panel-refresh");
-    for (const auto& step : steps)
-    {
-        step.apply();
-        EXPECT_EQ (p.refreshModulation(), step.repaints) << step.change;
-        snap ("param-panel-refresh");   // the repaint asked for
-        EXPECT_FALSE (p.refreshModulation()) << step.change << ": painted now";
-    }
+    }, "param-panel-refresh");
 
     // A hidden panel asks for nothing; showing it repaints it anyway.
     p.setVisible (false);

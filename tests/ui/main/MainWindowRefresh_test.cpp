@@ -19,16 +19,7 @@ using Rect = juce::Rectangle<int>;
 
 namespace
 {
-// Collects the areas the window asks to have repainted, as its peer would.
-struct RepaintLog : juce::CachedComponentImage
-{
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { dirty.add ({ 0, 0, 820, 620 }); return true; }
-    bool invalidate (const juce::Rectangle<int>& area) override { dirty.add (area); return true; }
-    void releaseResources() override {}
-
-    juce::RectangleList<int> dirty;
-};
+using uitest::RepaintLog;
 
 struct MainWindowRefresh : ::testing::Test
 {

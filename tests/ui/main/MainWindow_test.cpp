@@ -170,19 +170,7 @@ TEST_F (MainWindowTest, IndicatorsTakeTheProcessorsLevelsHeldToZeroToOne)
     }
 }
 
-namespace
-{
-// Collects what the window asks to have repainted, as its peer would.
-struct RepaintLog : juce::CachedComponentImage
-{
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { dirty.add ({ 0, 0, 820, 620 }); return true; }
-    bool invalidate (const juce::Rectangle<int>& area) override { dirty.add (area); return true; }
-    void releaseResources() override {}
-
-    juce::RectangleList<int> dirty;
-};
-} // namespace
+using uitest::RepaintLog;
 
 // Idle, the refresh repaints nothing. A knob repaints when what it draws changes: the overlay when a source is
 // assigned, the dot when the running source moves it, and once more when the source stops and the dot goes. A

@@ -232,13 +232,7 @@ TEST_F (ChaosEditor, ViewRepaintsOnlyForAMovedPlayheadOrNewValues)
     lfo.outputValue = 0.4;
     lfo.tablesChanged = false;
 
-    struct Step
-    {
-        const char* change;
-        std::function<void()> apply;
-        bool repaints;
-    };
-    const Step steps[] = {
+    uitest::expectRepaintsOnlyOnChange (container, [this] { return container.repaintWhatMoved(); }, {
         { "nothing", [] {}, false },
         { "phase", [&] { lfo.phase = 0.3; }, true },
         { "output", [&] { lfo.outputValue = 0.8; }, true },
@@ -246,13 +240,5 @@ TEST_F (ChaosEditor, ViewRepaintsOnlyForAMovedPlayheadOrNewValues)
         { "another kind, given by the engine", [&] { lfo.sourceKind = 3; }, true },
         { "switched off", [&] { lfo.isOn = false; }, true },
         { "phase while off", [&] { lfo.phase = 0.6; }, false },
-    };
-    uitest::snapshot (container, "ChaosContainerRefresh");
-    for (const auto& step : steps)
-    {
-        step.apply();
-        EXPECT_EQ (container.repaintWhatMoved(), step.repaints) << step.change;
-        uitest::snapshot (container, "ChaosContainerRefresh");
-        EXPECT_FALSE (container.repaintWhatMoved()) << step.change << ": painted now";
-    }
+    }, "ChaosContainerRefresh");
 }

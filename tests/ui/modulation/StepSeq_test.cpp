@@ -242,26 +242,12 @@ TEST_F (StepEditor, ViewRepaintsOnlyWhenTheCurrentStepMoves)
     lfo.isOn = false;
     lfo.curStep = 2;
 
-    struct Step
-    {
-        const char* change;
-        std::function<void()> apply;
-        bool repaints;
-    };
-    const Step steps[] = {
+    uitest::expectRepaintsOnlyOnChange (container, [this] { return container.repaintWhatMoved(); }, {
         { "nothing", [] {}, false },
         { "switched on", [&] { lfo.isOn = true; }, true },
         { "phase and output within the step", [&] { lfo.phase = 0.3; lfo.outputValue = 0.9; }, false },
         { "next step", [&] { lfo.curStep = 3; }, true },
         { "switched off", [&] { lfo.isOn = false; }, true },
         { "step while off", [&] { lfo.curStep = 4; }, false },
-    };
-    uitest::snapshot (container, "StepSeqContainerRefresh");
-    for (const auto& step : steps)
-    {
-        step.apply();
-        EXPECT_EQ (container.repaintWhatMoved(), step.repaints) << step.change;
-        uitest::snapshot (container, "StepSeqContainerRefresh");
-        EXPECT_FALSE (container.repaintWhatMoved()) << step.change << ": painted now";
-    }
+    }, "StepSeqContainerRefresh");
 }

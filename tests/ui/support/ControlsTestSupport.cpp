@@ -2,6 +2,8 @@
 
 #include "ui/support/UiTestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace uitest
 {
 int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance, float scale)
@@ -37,5 +39,17 @@ void showOnDesktop (juce::Component& window, int styleFlags)
 bool hasDisplay()
 {
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+void expectRepaintsOnlyOnChange (juce::Component& view, const std::function<bool()>& repaintWhatMoved,
+                                 std::initializer_list<RepaintStep> steps, const juce::String& snapshotName)
+{
+    snapshot (view, snapshotName);
+    for (const auto& step : steps)
+    {
+        step.apply();
+        EXPECT_EQ (repaintWhatMoved(), step.repaints) << step.change;
+        snapshot (view, snapshotName);   // the repaint asked for
+        EXPECT_FALSE (repaintWhatMoved()) << step.change << ": painted now";
+    }
 }
 } // namespace uitest

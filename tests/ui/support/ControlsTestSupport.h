@@ -70,6 +70,31 @@ struct Canvas : juce::Component
     std::function<void (juce::Graphics&)> draw;
 };
 
+// Collects the areas a window asks to have repainted, as its peer would (set it as the window's cached
+// image). invalidateAll counts as the whole 820 x 620 window.
+struct RepaintLog : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { dirty.add ({ 0, 0, 820, 620 }); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { dirty.add (area); return true; }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> dirty;
+};
+
+// One change of what a view draws, and whether the view's repaint question must then answer yes.
+struct RepaintStep
+{
+    const char* change;
+    std::function<void()> apply;
+    bool repaints;
+};
+
+// Applies the steps in turn. After each, repaintWhatMoved() must answer as the step says; then a paint
+// (a snapshot of `view`, kept under snapshotName) must leave it nothing more to repaint.
+void expectRepaintsOnlyOnChange (juce::Component& view, const std::function<bool()>& repaintWhatMoved,
+                                 std::initializer_list<RepaintStep> steps, const juce::String& snapshotName);
+
 // How many pixels of the rectangle (logical coordinates) are near the colour.
 int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 24,
                float scale = 1.0f);
