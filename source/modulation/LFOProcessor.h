@@ -151,10 +151,10 @@ public:
     // was pending. The bridge's timer calls it.
     bool runPendingUpdates();
 
-    // Held by an editor on the message thread while it parses or renders a source's drawn curve
-    // (VRX_LFO::setCustomTableFromString and the arrays it rebuilds), so a reload on the host's thread
-    // (refreshLFOProp during a state restore) never rebuilds the same arrays at the same time. Take it
-    // before the tree's lock and never inside a tree or parameter listener; never on the audio thread.
+    // Held by an editor on the message thread while it copies a source's rendered drawn curve (drawnTable,
+    // curvatures) into its view, so a reload on the host's thread (refreshLFOProp during a state restore)
+    // never rebuilds the same arrays meanwhile. Take it before the tree's lock and never inside a tree or
+    // parameter listener; never on the audio thread.
     std::unique_lock<std::mutex> holdSourceReloads() { return std::unique_lock<std::mutex> (reloadLock); }
 
     // One tick of one source (see VRX_LFO::advance). Audio thread.

@@ -10,8 +10,8 @@
 // 1, 2, 3: source kinds 2, 4, 3). Point it only at sources whose shape is "Chaos": a click on a law
 // stores it and the engine gives the source that law's kind. Follows the shown source's "ChaosMode", so
 // undo and redo show at once; showing and following write nothing.
-// Message thread only; call changeLFO and refreshUI from outside any tree or parameter listener (they
-// take the modulation engine's reload lock).
+// Message thread only. Showing and following only read the tree; a law click has the engine derive the
+// source, which takes its reload lock, so it never runs inside a tree or parameter listener.
 class ChaosContainer : public SourceEditor
 {
 public:

@@ -25,7 +25,8 @@ void write (juce::AudioProcessorValueTreeState& apvts, const juce::String& sourc
 // Tells an editor, on the message thread, that some of the shown source's properties changed (undo,
 // redo, a preset load) or that the whole state was replaced (a state restore). Always at the next turn
 // of the message loop, never inside the change: a change may come on the host's thread or while the
-// tree's lock is held, and the editor's reload must take the modulation engine's reload lock first.
+// tree's lock is held, and the editor's reload reads the tree and repaints, work that must not run inside
+// another thread's change or under the locks it holds.
 class SourceTreeFollower : private juce::ValueTree::Listener, private juce::AsyncUpdater
 {
 public:

@@ -11,8 +11,8 @@
 // The step-sequence editor's panel: the view, the "Cycle"/"Step" mode strip, the step-count box,
 // "Random", "Scramble", "Reset" and four slide buttons. Points at one source at a time (changeLFO) and
 // follows that source's tree, so undo, redo and preset loads show at once.
-// Message thread only; call changeLFO and refreshUI from outside any tree or parameter listener (they
-// take the modulation engine's reload lock).
+// Message thread only. Showing and following only read the tree; the user's edits have the engine
+// derive the source, which takes its reload lock, so they never run inside a tree or parameter listener.
 class StepSeqContainer : public SourceEditor
 {
 public:

@@ -146,11 +146,6 @@ juce::String StepSeqModel::stepsText (const Steps& steps)
     return text;
 }
 
-void StepSeqModel::pushToSource (const StepState& s, VRX_LFO& source)
-{
-    source.setStepTable (s.steps, (float) s.numBars, s.stepMode);
-}
-
 void StepSeqModel::loadFromSource (StepState& s, VRX_LFO& source, const juce::String& text)
 {
     source.setStepTableFromString (text, (float) s.numBars, s.stepMode);

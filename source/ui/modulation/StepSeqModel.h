@@ -11,8 +11,8 @@ class VRX_LFO;
 // The step-sequence editor's data and editing rules, apart from any component.
 //
 // 64 step values -1..1 are always kept and written; the first numBars (2..64) are in use. Every edit
-// changes a StepState only; the caller writes stepsText to the tree and pushes the values into the
-// source (pushToSource) when it chooses: per drag event or once per gesture.
+// changes a StepState only; the caller writes stepsText to the tree and has the engine derive the source
+// from it (LFOProcessor::reloadSource), per drag event or once per gesture.
 namespace StepSeqModel
 {
 constexpr int maxSteps = 64;
@@ -66,9 +66,6 @@ void slideRight (StepState& s);  // rotates the steps in use toward lower indice
 //==============================================================================
 // The "Steps" text: 64 values through SourceTree::formatNumber, each followed by ";".
 juce::String stepsText (const Steps& steps);
-
-// Pushes the steps, the count and the mode into the source.
-void pushToSource (const StepState& s, VRX_LFO& source);
 
 // Parses a "Steps" text with the source's parser (which also takes the state's count and mode) and
 // takes back its 64 values as -1..1.

@@ -198,7 +198,7 @@ TEST (StepSeqModel, StepsTextAndSource)
     expectSteps (s, { 0.333f, -0.12f, 0.1f, 1, -1 }, 0);
 
     s.steps[2] = 0.5f;
-    pushToSource (s, source);
+    source.setStepTable (s.steps, (float) s.numBars, s.stepMode);
     EXPECT_FLOAT_EQ (source.stepTable[2], 0.75f);
 }
 
