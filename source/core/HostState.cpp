@@ -25,7 +25,7 @@ void write(ProcessorObj& engine, juce::MemoryBlock& destData)
     if (engine.valueTreeHandler == nullptr)
         return;
 
-    auto state = engine.valueTreeHandler->apvts.copyState();
+    auto state = engine.valueTreeHandler->copyState();
     auto xml = state.createXml();
     if (xml == nullptr)
         return;

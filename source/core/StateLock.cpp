@@ -22,3 +22,103 @@ juce::CriticalSection& stateLockOf (juce::AudioProcessorValueTreeState& tree) no
 {
     return privateStateLock (tree);
 }
+
+//==============================================================================
+namespace
+{
+const juce::Identifier paramType { "PARAM" };
+const juce::Identifier idProperty { "id" };
+const juce::Identifier valueProperty { "value" };
+
+// The parameters that own a "PARAM" tree of the state, in the processor's order.
+juce::Array<juce::RangedAudioParameter*> treeParameters (juce::AudioProcessorValueTreeState& tree)
+{
+    juce::Array<juce::RangedAudioParameter*> found;
+    for (auto* parameter : tree.processor.getParameters())
+        if (auto* withId = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (tree.getParameter (withId->paramID) == withId)
+                found.add (withId);
+    return found;
+}
+
+bool isParameterTree (juce::AudioProcessorValueTreeState& tree, const juce::ValueTree& child)
+{
+    return child.hasType (paramType) && tree.getParameter (child.getProperty (idProperty).toString()) != nullptr;
+}
+} // namespace
+
+juce::ValueTree LiveState::snapshot (juce::AudioProcessorValueTreeState& tree)
+{
+    juce::ValueTree copy;
+    {
+        const juce::ScopedLock lock (stateLockOf (tree));
+        copy = tree.state.createCopy();
+
+        // The values the parameters hold now, as the framework's flush would write them: the tree may lag
+        // behind them by a timer tick. Read under the lock, so a replacement is seen whole or not at all.
+        for (auto child : copy)
+            if (child.hasType (paramType))
+                if (auto* value = tree.getRawParameterValue (child.getProperty (idProperty).toString()))
+                    child.setProperty (valueProperty, value->load(), nullptr);
+    }
+    return copy;
+}
+
+void LiveState::replace (juce::AudioProcessorValueTreeState& tree, const juce::ValueTree& newState)
+{
+    const auto parameters = treeParameters (tree);
+
+    // The values newState gives, found before the lock is taken: the last "PARAM" of each ID counts, as
+    // when the framework binds a tree; one without a value, or without a "PARAM", takes the default.
+    std::vector<float> targets;
+    targets.reserve ((size_t) parameters.size());
+    for (auto* parameter : parameters)
+    {
+        juce::ValueTree source;
+        for (const auto& child : newState)
+            if (child.hasType (paramType) && child.getProperty (idProperty).toString() == parameter->paramID)
+                source = child;
+        const float defaultPlain = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        targets.push_back ((float) source.getProperty (valueProperty, defaultPlain));
+    }
+
+    std::vector<juce::RangedAudioParameter*> changed;
+    {
+        const juce::ScopedLock lock (stateLockOf (tree));
+
+        // Silently: the listeners and the host are told below, outside the lock.
+        for (int i = 0; i < parameters.size(); ++i)
+        {
+            auto* parameter = parameters.getUnchecked (i);
+            const float before = parameter->getValue();
+            auto& asBase = static_cast<juce::AudioProcessorParameter&> (*parameter);
+            asBase.setValue (parameter->convertTo0to1 (targets[(size_t) i]));
+            if (parameter->getValue() != before)
+                changed.push_back (parameter);
+        }
+
+        auto& live = tree.state;
+        live.copyPropertiesFrom (newState, nullptr);
+        for (int i = live.getNumChildren(); --i >= 0;)
+            if (! isParameterTree (tree, live.getChild (i)))
+                live.removeChild (i, nullptr);
+        for (const auto& child : newState)
+            if (! isParameterTree (tree, child))
+                live.appendChild (child.createCopy(), nullptr);
+    }
+
+    for (auto* parameter : changed)
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
+}
+
+void LiveState::addListener (juce::AudioProcessorValueTreeState& tree, juce::ValueTree::Listener* listener)
+{
+    const juce::ScopedLock lock (stateLockOf (tree));
+    tree.state.addListener (listener);
+}
+
+void LiveState::removeListener (juce::AudioProcessorValueTreeState& tree, juce::ValueTree::Listener* listener)
+{
+    const juce::ScopedLock lock (stateLockOf (tree));
+    tree.state.removeListener (listener);
+}

@@ -54,7 +54,8 @@ juce::StringArray makeModulatableIds()
 ValueTreeHandler::ValueTreeHandler (juce::AudioProcessor& processorToUse,
                                     std::unique_ptr<GenHandler>& genHandlerToUse,
                                     juce::Optional<juce::AudioPlayHead::PositionInfo>& lastPositionInfoToUse)
-    : apvts (processorToUse, &undoManager, "Orvanel", createParameterLayout()),
+    : apvts (processorToUse, nullptr, "Orvanel", createParameterLayout()),
+      gestureHistory (processorToUse, undoManager),
       modulatableParameterIds (makeModulatableIds()),
       lfoProcessor (&apvts),
       processor (processorToUse),
@@ -194,18 +195,22 @@ void ValueTreeHandler::refreshParametersNow()
 
 void ValueTreeHandler::replaceState (const juce::ValueTree& newState)
 {
+    LiveState::replace (apvts, newState);
+
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
         undoHistoryStale = false;
-        apvts.replaceState (newState);
-        return;
+        undoManager.clearUndoHistory();
     }
-
+    else
     {
-        const juce::ScopedLock lock (stateLockOf (apvts));
-        apvts.state = newState;
+        undoHistoryStale = true;
     }
-    undoHistoryStale = true;
+}
+
+juce::ValueTree ValueTreeHandler::copyState()
+{
+    return LiveState::snapshot (apvts);
 }
 
 void ValueTreeHandler::clearStaleUndoHistory()

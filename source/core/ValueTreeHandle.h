@@ -9,6 +9,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "core/GestureHistory.h"
 #include "engine/GenHandler.h"
 #include "modulation/LFOProcessor.h"
 
@@ -102,16 +103,24 @@ public:
     static HostFlags hostFlagsForPath (const juce::String& hostPath);
 
     //==============================================================================
-    // Declared before the tree, which keeps its address, so that it outlives the tree.
+    // The person's undo history; message thread only. Parameter changes reach it only through the
+    // person's gestures (gestureHistory), never through the tree: the parameter tree has no undo manager,
+    // so what the host writes (automation, restores, presets, MIDI) is never an undo step, and the
+    // framework's flush of parameter values into the tree, which runs on the host's thread when it
+    // saves, never touches the undo manager.
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState apvts;
+    GestureHistory gestureHistory;
 
-    // Replaces the parameter tree from any thread, as AudioProcessorValueTreeState::replaceState does (under
-    // the tree's own lock, every parameter taking its new value), and clears the undo history. The history
-    // belongs to the message thread, where the editor's Undo and Redo run: a replacement made on another
-    // thread (a host restoring its project) leaves the clearing to that thread (clearStaleUndoHistory), so
-    // the two never touch the undo manager at the same time.
+    // Replaces the live state from any thread but the audio thread (LiveState::replace: parameters and
+    // source trees in one step) and clears the undo history. The history belongs to the message thread,
+    // where the editor's Undo and Redo run: a replacement made on another thread (a host restoring its
+    // project) leaves the clearing to that thread (clearStaleUndoHistory), so the two never touch the undo
+    // manager at the same time.
     void replaceState (const juce::ValueTree& newState);
+
+    // The whole state as it stands now (LiveState::snapshot). Any thread but the audio thread.
+    juce::ValueTree copyState();
 
     // Message thread: clears the undo history when a replacement on another thread asked for it. The timer
     // calls it, and the editor before each Undo and Redo, so no step recorded before the restore is replayed.

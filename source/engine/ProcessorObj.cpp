@@ -37,6 +37,7 @@ ProcessorObj::ProcessorObj(juce::AudioProcessor& p, juce::Optional<juce::AudioPl
 
     presetService = std::make_unique<PresetService>(valueTreeHandler->apvts);
     presetService->onPresetLoaded = [this] { runPresetLoadedSequence(); };
+    presetService->replaceState = [this](const juce::ValueTree& state) { valueTreeHandler->replaceState(state); };
 }
 
 ProcessorObj::~ProcessorObj()

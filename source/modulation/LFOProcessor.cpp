@@ -419,9 +419,22 @@ std::vector<LFOProcessor::SourceTexts> LFOProcessor::readSourceTrees()
 
     // The host may replace the state on its thread meanwhile: all eight are copied out of one tree,
     // under the tree's own lock.
-    const juce::ScopedLock stateLock (stateLockOf (*apvts));
+    std::vector<bool> missing (types.size(), false);
+    {
+        const juce::ScopedLock stateLock (stateLockOf (*apvts));
+        for (size_t i = 0; i < types.size(); ++i)
+        {
+            const auto tree = apvts->state.getChildWithName (types[i]);
+            missing[i] = ! tree.isValid();
+            if (tree.isValid())
+                texts[i] = textsOf (tree);
+        }
+    }
+
+    // A state without a source's tree (an older or hand-made file) plays that source's defaults.
     for (size_t i = 0; i < types.size(); ++i)
-        texts[i] = textsOf (apvts->state.getChildWithName (types[i]));
+        if (missing[i])
+            texts[i] = textsOf (SourceTree::createDefaultTree (juce::String (lfos[(int) i]->sourceName)));
     return texts;
 }
 

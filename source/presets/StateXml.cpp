@@ -95,6 +95,12 @@ juce::ValueTree treeFromXml (const juce::XmlElement& xml, const juce::AudioProce
             tree.appendChild (readSource (*child, n), nullptr);
         }
     }
+
+    // A document without some source trees (an older or hand-made file) is completed with their defaults,
+    // which is what such a source plays, so the state saved next holds what is heard.
+    for (int n = 1; n <= numSources; ++n)
+        if (! sourceSeen[(size_t) n])
+            tree.appendChild (SourceTree::createDefaultTree (juce::String (n)), nullptr);
     return tree;
 }
 } // namespace StateXml

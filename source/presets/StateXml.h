@@ -20,6 +20,7 @@ std::unique_ptr<juce::XmlElement> parse (const juce::String& text);
 // the first tree of each modulation source with its six known properties. A source tree holding a
 // malformed text (SourceTree::isWellFormedText) is replaced by its defaults; so is a
 // "PRESET_VERSION_ID" of that kind dropped. Everything
-// else (unknown attributes and elements) is dropped, so that it is not carried into every later save.
+// else (unknown attributes and elements) is dropped, so that it is not carried into every later save. A
+// source tree the document lacks is added at its defaults.
 juce::ValueTree treeFromXml (const juce::XmlElement& xml, const juce::AudioProcessorValueTreeState& apvts);
 } // namespace StateXml

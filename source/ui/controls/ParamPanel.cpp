@@ -383,11 +383,15 @@ void ParamPanel::itemDropped (const SourceDetails& details)
 
 void ParamPanel::writeSource (int sourceNumber)
 {
-    // A drop or a Shift-click is one gesture for the host, as a click on a switch is.
+    // A drop or a Shift-click is one gesture for the host, as a click on a switch is, and one undo step.
+    // Set on the parameter, never through the tree: the tree follows the parameter on the message thread.
     auto* companion = tree.getParameter (lfoNumId);
-    if (companion != nullptr)
-        companion->beginChangeGesture();
-    tree.getParameterAsValue (lfoNumId).setValue (sourceNumber);
-    if (companion != nullptr)
-        companion->endChangeGesture();
+    if (companion == nullptr)
+        return;
+    const float normalised = companion->convertTo0to1 ((float) sourceNumber);
+    if (normalised == companion->getValue())
+        return;   // nothing changes: the host hears nothing
+    companion->beginChangeGesture();
+    companion->setValueNotifyingHost (normalised);
+    companion->endChangeGesture();
 }

@@ -1,5 +1,6 @@
 #include "ui/modulation/ChaosContainer.h"
 
+#include "core/GestureHistory.h"
 #include "modulation/SourceTree.h"
 #include "ui/controls/Palette.h"
 #include "ui/modulation/ChoiceStrip.h"
@@ -73,8 +74,8 @@ void ChaosContainer::lawChanged()
     if (chaos.lfo == nullptr || currentLfo < 1 || ChaosModel::kindForMode (id) < 0)
         return;
 
-    // No transaction of its own: joins the one that is open. The engine then takes the law's kind, with
-    // new random values.
+    // A gesture of its own: one undo step. The engine then takes the law's kind, with new random values.
+    GestureHistory::beginStep (undoManager, "ChaosMode");
     SourceTreeAccess::write (apvts, juce::String (currentLfo), SourceTree::chaosMode, id, &undoManager);
     lfoProcessor.reloadSource (currentLfo);
     chaos.resized();

@@ -1,5 +1,6 @@
 #include "ui/modulation/Draw.h"
 
+#include "core/GestureHistory.h"
 #include "modulation/SourceTree.h"
 #include "ui/controls/Palette.h"
 #include "ui/modulation/CurvePainting.h"
@@ -26,7 +27,7 @@ void Draw::writeWavetableString (bool newTransaction, bool recompute)
 
     // One transaction holds both texts, so an undo step never splits a curve from its handles.
     if (newTransaction && hasSource())
-        undoManager.beginNewTransaction ("Draw");
+        GestureHistory::beginStep (undoManager, "Draw");
 
     setProp (SourceTree::wtPoints, DrawModel::pointsText (state));
     setProp (SourceTree::wtExp, DrawModel::curveText (state));
@@ -72,6 +73,9 @@ void Draw::getWavetableFromString()
 
 void Draw::reset()
 {
+    // A gesture of its own: one undo step.
+    if (hasSource())
+        GestureHistory::beginStep (undoManager, "Draw Reset");
     DrawModel::reset (state);
     writeWavetableString (false, true);
 }
@@ -79,7 +83,7 @@ void Draw::reset()
 void Draw::makeStandardCurve (int shape)
 {
     if (hasSource())
-        undoManager.beginNewTransaction ("Gen Draw Shape");
+        GestureHistory::beginStep (undoManager, "Gen Draw Shape");
     DrawModel::makeStandardCurve (state, shape);
     writeWavetableString (false, true);
 }

@@ -1,5 +1,6 @@
 #include "ui/modulation/DrawContainer.h"
 
+#include "core/GestureHistory.h"
 #include "modulation/SourceTree.h"
 #include "ui/controls/Palette.h"
 #include "ui/modulation/ChoiceStrip.h"
@@ -41,10 +42,11 @@ DrawContainer::DrawContainer (LFOProcessor& lfoProcessorToUse, juce::AudioProces
         const auto image = createPresetImage (preset.shape);
         b->setImages (image.get());
         b->setTooltip (preset.name);
-        b->onClick = [this, preset]
+        b->onClick = [this, preset, undo = &um]
         {
-            // The shape under the law in force, then the button's law as a step of its own, both now:
+            // The shape under the law in force, then the button's law, both now and as one undo step:
             // nothing of the click is left queued.
+            const GestureHistory::Step step (*undo, "Gen Draw Shape");
             draw.makeStandardCurve (preset.shape);
             curveTypeCombo.setSelectedId (preset.curveType, juce::sendNotificationSync);
         };

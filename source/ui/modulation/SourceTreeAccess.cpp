@@ -3,24 +3,93 @@
 #include "core/StateLock.h"
 #include "modulation/SourceTree.h"
 
-juce::ValueTree SourceTreeAccess::get (juce::AudioProcessorValueTreeState& apvts, const juce::String& sourceId)
+namespace
 {
-    const juce::ScopedLock lock (stateLockOf (apvts));
-    return apvts.state.getOrCreateChildWithName (SourceTree::treeType (sourceId), nullptr);
-}
+// One property change of a source's tree, done, undone and redone under the tree's lock.
+class SourcePropertyChange final : public juce::UndoableAction
+{
+public:
+    SourcePropertyChange (juce::AudioProcessorValueTreeState& a, juce::String id, juce::Identifier k, juce::var v)
+        : apvts (a), sourceId (std::move (id)), key (k), newValue (std::move (v)) {}
+
+    bool perform() override
+    {
+        const juce::ScopedLock lock (stateLockOf (apvts));
+        auto tree = treeToWrite();
+        if (! isRedo)
+        {
+            hadValue = tree.hasProperty (key);
+            oldValue = tree.getProperty (key);
+            isRedo = true;
+        }
+        tree.setProperty (key, newValue, nullptr);
+        return true;
+    }
+
+    bool undo() override
+    {
+        const juce::ScopedLock lock (stateLockOf (apvts));
+        auto tree = treeToWrite();
+        if (hadValue)
+            tree.setProperty (key, oldValue, nullptr);
+        else
+            tree.removeProperty (key, nullptr);
+        return true;
+    }
+
+    int getSizeInUnits() override { return (int) sizeof (*this) + 16; }
+
+private:
+    // The source's tree, added at its defaults where the state lacks it: a person's edit completes it.
+    juce::ValueTree treeToWrite()
+    {
+        const auto type = SourceTree::treeType (sourceId);
+        auto tree = apvts.state.getChildWithName (type);
+        if (! tree.isValid())
+        {
+            tree = SourceTree::createDefaultTree (sourceId);
+            apvts.state.appendChild (tree, nullptr);
+        }
+        return tree;
+    }
+
+    juce::AudioProcessorValueTreeState& apvts;
+    const juce::String sourceId;
+    const juce::Identifier key;
+    const juce::var newValue;
+    juce::var oldValue;
+    bool hadValue = false, isRedo = false;
+};
+} // namespace
 
 juce::var SourceTreeAccess::read (juce::AudioProcessorValueTreeState& apvts, const juce::String& sourceId,
                                   const juce::Identifier& key, const juce::var& fallback)
 {
-    const juce::ScopedLock lock (stateLockOf (apvts));
-    return get (apvts, sourceId).getProperty (key, fallback);
+    const auto type = SourceTree::treeType (sourceId);
+    {
+        const juce::ScopedLock lock (stateLockOf (apvts));
+        const auto tree = apvts.state.getChildWithName (type);
+        if (tree.isValid())
+            return tree.getProperty (key, fallback);
+    }
+    return SourceTree::createDefaultTree (sourceId).getProperty (key, fallback);
 }
 
 void SourceTreeAccess::write (juce::AudioProcessorValueTreeState& apvts, const juce::String& sourceId,
                               const juce::Identifier& key, const juce::var& value, juce::UndoManager* undoManager)
 {
-    const juce::ScopedLock lock (stateLockOf (apvts));
-    get (apvts, sourceId).setProperty (key, value, undoManager);
+    {
+        // As a tree does: writing the value it already holds is no change, and no undo step.
+        const juce::ScopedLock lock (stateLockOf (apvts));
+        const auto tree = apvts.state.getChildWithName (SourceTree::treeType (sourceId));
+        if (tree.isValid() && tree.hasProperty (key) && tree.getProperty (key) == value)
+            return;
+    }
+    auto change = std::make_unique<SourcePropertyChange> (apvts, sourceId, key, value);
+    if (undoManager != nullptr)
+        undoManager->perform (change.release());
+    else
+        change->perform();
 }
 
 //==============================================================================
@@ -28,28 +97,39 @@ SourceTreeFollower::SourceTreeFollower (juce::AudioProcessorValueTreeState& a, j
                                         std::function<void()> callback)
     : apvts (a), properties (std::move (props)), onChange (std::move (callback))
 {
-    apvts.state.addListener (this);
+    LiveState::addListener (apvts, this);
 }
 
 SourceTreeFollower::~SourceTreeFollower()
 {
-    apvts.state.removeListener (this);
+    LiveState::removeListener (apvts, this);
     cancelPendingUpdate();
 }
 
 void SourceTreeFollower::follow (const juce::String& sourceId)
 {
-    followedType = sourceId.isEmpty() || sourceId == "0" ? juce::String() : SourceTree::treeType (sourceId).toString();
+    auto type = sourceId.isEmpty() || sourceId == "0" ? juce::String() : SourceTree::treeType (sourceId).toString();
+    const juce::ScopedLock lock (stateLockOf (apvts));
+    followedType = std::move (type);
 }
 
 void SourceTreeFollower::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    // Off the message thread (a host restoring or loading on its own thread) the shown source is not
-    // looked at here: the message thread reloads later.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
-        triggerAsyncUpdate();
     // Every parameter of the state reports here too: only the shown source's own properties count.
-    else if (tree.getType().toString() == followedType && properties.contains (property.toString()))
+    if (tree.getType().toString() == followedType && properties.contains (property.toString()))
+        triggerAsyncUpdate();
+}
+
+void SourceTreeFollower::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+{
+    // A restore or preset load hands over new source trees.
+    if (child.getType().toString() == followedType)
+        triggerAsyncUpdate();
+}
+
+void SourceTreeFollower::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+{
+    if (child.getType().toString() == followedType)
         triggerAsyncUpdate();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/modulation/StepSeq.h"
 
+#include "core/GestureHistory.h"
 #include "modulation/SourceTree.h"
 #include "ui/controls/Palette.h"
 #include "ui/modulation/SourceTreeAccess.h"
@@ -65,7 +66,7 @@ void StepSeq::mouseDown (const juce::MouseEvent&)
 {
     StepSeqModel::beginGesture (state);
     if (hasSource())
-        undoManager->beginNewTransaction ("Step");
+        GestureHistory::beginStep (*undoManager, "Step");
     writeStepsString();
 }
 
@@ -78,7 +79,7 @@ void StepSeq::mouseDrag (const juce::MouseEvent& e)
 void StepSeq::mouseUp (const juce::MouseEvent&)
 {
     if (hasSource())
-        undoManager->beginNewTransaction ("Step");
+        GestureHistory::beginStep (*undoManager, "Step");
     writeStepsString();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/modulation/StepSeqContainer.h"
 
+#include "core/GestureHistory.h"
 #include "modulation/SourceTree.h"
 #include "ui/controls/Palette.h"
 #include "ui/modulation/ChoiceStrip.h"
@@ -41,7 +42,7 @@ StepSeqContainer::StepSeqContainer (juce::AudioProcessorValueTreeState& apvtsToU
     numStepsBox.onDragStart = [this]
     {
         countDragged = true;
-        undoManager.beginNewTransaction ("StepNumBars");
+        GestureHistory::beginStep (undoManager, "StepNumBars");
     };
     numStepsBox.onDragEnd = [this] { countDragged = false; };
     // The box's own handler ends a typed edit; the count follows it.
@@ -153,7 +154,7 @@ void StepSeqContainer::modeChanged()
     if (mode < 0)
         return;
 
-    undoManager.beginNewTransaction ("StepMode");
+    GestureHistory::beginStep (undoManager, "StepMode");
     stepSeq.writeProperty (SourceTree::stepsSeqMode, id);
     stepSeq.state.stepMode = mode;
     if (stepSeq.hasSource())
@@ -172,13 +173,14 @@ void StepSeqContainer::stepCountChanged()
 
     // A drag opened its transaction at its start; a typed count is a step of its own.
     if (! countDragged)
-        undoManager.beginNewTransaction ("StepNumBars");
+        GestureHistory::beginStep (undoManager, "StepNumBars");
     stepSeq.setNumBars (n);
 }
 
 void StepSeqContainer::editSteps (const std::function<void (StepSeqModel::StepState&)>& edit)
 {
-    // Joins the transaction that is open.
+    // Each button press is a gesture of its own: one undo step.
+    GestureHistory::beginStep (undoManager, "Step");
     edit (stepSeq.state);
     stepSeq.writeStepsString();
 }

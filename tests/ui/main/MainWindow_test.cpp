@@ -289,15 +289,13 @@ TEST_F (MainWindowTest, ConcurrencyRestoreDuringRefreshIsNotLost)
 //==============================================================================
 namespace
 {
-// Moves a parameter as one undoable step, the way the knob's attachment does, and waits until the tree
-// (which the undo manager records) holds it.
+// Moves a parameter as one gesture of the person's, the way the knob's attachment does: one undo step.
 void changeAsOneStep (OrvanelAudioProcessor& p, const juce::String& id, float plain)
 {
-    auto& bridge = bridgeOf (p);
-    bridge.undoManager.beginNewTransaction();
-    setPlain (p, id, plain);
-    const auto tree = bridge.apvts.state.getChildWithProperty ("id", id);
-    ASSERT_TRUE (uitest::pumpUntil ([&] { return std::abs ((float) tree["value"] - plain) < 1.0e-4f; }));
+    auto& parameter = *bridgeOf (p).apvts.getParameter (id);
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plain));
+    parameter.endChangeGesture();
 }
 } // namespace
 

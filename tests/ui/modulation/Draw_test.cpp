@@ -119,8 +119,8 @@ TEST_F (DrawEditor, DraggedPointWritesItsTextsAsOneUndoStep)
     EXPECT_EQ (shownCurve(), after.second);
 }
 
-// A shape button whose law differs writes the shape ("Gen Draw Shape") and then switches the law
-// ("Draw"); each undo step brings the tree, the view and the law selector back.
+// A shape button whose law differs writes the shape and switches the law as one gesture: one undo step
+// ("Gen Draw Shape") brings the tree, the view and the law selector back, and one redo takes them again.
 TEST_F (DrawEditor, PresetAndLawChangeUndoAndRedo)
 {
     pressPreset (5);   // "Make Square 2", "Expon"
@@ -128,26 +128,21 @@ TEST_F (DrawEditor, PresetAndLawChangeUndoAndRedo)
     EXPECT_EQ (curve(), "EXP;64,1;128,0.5;256,0;384,0.5;447.5,1;");
     EXPECT_EQ (container.curveTypeCombo.getSelectedId(), 1);
 
-    EXPECT_EQ (undo.getUndoDescription(), "Draw");
-    undo.undo();
-    uitest::pumpPending();
-    EXPECT_EQ (curve(), "POL;64,1;128,0.5;256,0;384,0.5;447.5,1;");
-    EXPECT_EQ (shownCurve(), curve());
-    EXPECT_EQ (container.curveTypeCombo.getSelectedId(), 2);
-    EXPECT_TRUE (container.curveTypeSelector->getButton (1)->getToggleState());
-    EXPECT_FALSE (container.curveTypeSelector->getButton (0)->getToggleState());
-
     EXPECT_EQ (undo.getUndoDescription(), "Gen Draw Shape");
     undo.undo();
     uitest::pumpPending();
     EXPECT_EQ (points(), SourceTree::defaultPoints);
+    EXPECT_EQ (curve(), SourceTree::defaultCurve);
     EXPECT_EQ (shownPoints(), SourceTree::defaultPoints);
     EXPECT_EQ (shownCurve(), SourceTree::defaultCurve);
+    EXPECT_EQ (container.curveTypeCombo.getSelectedId(), 2);
+    EXPECT_TRUE (container.curveTypeSelector->getButton (1)->getToggleState());
+    EXPECT_FALSE (container.curveTypeSelector->getButton (0)->getToggleState());
     EXPECT_FALSE (undo.canUndo());
 
-    undo.redo();
-    undo.redo();
+    ASSERT_TRUE (undo.redo());
     uitest::pumpPending();
+    EXPECT_EQ (points(), "0,1;128,1;128,0;384,0;384,1;511,1;");
     EXPECT_EQ (shownCurve(), "EXP;64,1;128,0.5;256,0;384,0.5;447.5,1;");
     EXPECT_EQ (container.curveTypeCombo.getSelectedId(), 1);
     EXPECT_TRUE (view().expMode);

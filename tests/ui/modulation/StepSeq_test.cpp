@@ -95,8 +95,8 @@ TEST_F (StepEditor, FastDragFillsTheGapAsOneUndoStep)
     EXPECT_FLOAT_EQ (source (3).stepTable[5], 1.0f);
 }
 
-// The release opens a fresh "Step" transaction that the buttons' edits join.
-TEST_F (StepEditor, ButtonEditsJoinTheTransactionOpenedAtTheRelease)
+// Each button press is a gesture of its own: one undo step each, after the stroke's own.
+TEST_F (StepEditor, EachButtonEditIsAnUndoStepOfItsOwn)
 {
     stroke ({ 10.0f, 0.0f }, { { 10.0f, 0.0f }, { 90.0f, 40.0f } });   // 1, 0.5
     container.slideLeftButton.onClick();    // 8 in use: the last (0) comes first
@@ -104,12 +104,14 @@ TEST_F (StepEditor, ButtonEditsJoinTheTransactionOpenedAtTheRelease)
     container.slideUpButton.onClick();      // +0.05 on the 8 in use, 1 stays 1
     EXPECT_EQ (steps(), stepsText ({ "0.05", "1", "0.55", "0.05", "0.05", "0.05", "0.05", "0.05" }));
 
-    undo.undo();
-    uitest::pumpPending();
-    EXPECT_EQ (shownSteps(), stepsText ({ "1", "0.5" }));
-    undo.undo();
-    uitest::pumpPending();
-    EXPECT_EQ (shownSteps(), SourceTree::defaultStepsText());
+    const juce::String expected[] = { stepsText ({ "0", "1", "0.5" }), stepsText ({ "1", "0.5" }),
+                                      SourceTree::defaultStepsText() };
+    for (const auto& e : expected)
+    {
+        undo.undo();
+        uitest::pumpPending();
+        EXPECT_EQ (shownSteps(), e);
+    }
 }
 
 TEST_F (StepEditor, StepCountIsHeldToTwoToSixtyFourAndUndoable)

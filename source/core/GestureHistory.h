@@ -1,0 +1,76 @@
+#pragma once
+
+#include <vector>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Turns the person's gestures on parameters into undo steps. A gesture is what the editor's controls
+// bracket with beginChangeGesture / endChangeGesture (a knob drag, a typed value, a click on a switch, a
+// drop of a source): the first parameter gesture to begin, when none is open, begins a new undo
+// transaction, and each parameter the gesture changed joins it as one action when its gesture ends.
+// Values set without a gesture (host automation, restores, preset loads, MIDI, the bridge's re-sends) are
+// never recorded, so Undo never moves them.
+//
+// Undo and Redo of a recorded change are gestures for the host too: each parameter they move is set
+// inside one begin/end of its own, which this recorder does not record again.
+//
+// Message thread only: gestures reported on any other thread are ignored, and the undo manager is
+// touched on the message thread alone.
+class GestureHistory : private juce::AudioProcessorParameter::Listener
+{
+public:
+    GestureHistory (juce::AudioProcessor& processor, juce::UndoManager& undoManager);
+    ~GestureHistory() override;
+
+    GestureHistory (const GestureHistory&) = delete;
+    GestureHistory& operator= (const GestureHistory&) = delete;
+
+    // A gesture of several parts (a shape and its law, a switch that also moves another value): every
+    // parameter gesture and transaction begun inside the scope joins the one step it begins. Nested
+    // scopes join the outermost.
+    class Step
+    {
+    public:
+        Step (GestureHistory&, const juce::String& name);
+        // The history recording into undoManager; where none does, only a new transaction.
+        Step (juce::UndoManager& undoManager, const juce::String& name);
+        ~Step();
+
+    private:
+        GestureHistory* history;
+        JUCE_DECLARE_NON_COPYABLE (Step)
+    };
+
+    // Begins a new undo transaction for a gesture of the person's, unless a Step scope is open (then the
+    // gesture joins it). Editors call it where a gesture of theirs starts.
+    void beginStep (const juce::String& name = {});
+
+    // beginStep on the history that records into undoManager, or, where none does (an editor tested on
+    // its own), a plain new transaction.
+    static void beginStep (juce::UndoManager& undoManager, const juce::String& name);
+
+    // The history that records into undoManager, if any.
+    static GestureHistory* find (juce::UndoManager& undoManager);
+
+    // Whether a recorded change is being undone or redone right now.
+    bool isReplaying() const noexcept { return replaying > 0; }
+
+private:
+    struct Entry
+    {
+        int depth = 0;          // open gestures on this parameter
+        float startValue = 0;   // its value when the outermost one began
+    };
+
+    class ParameterChange;
+
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    juce::AudioProcessor& processor;
+    juce::UndoManager& undoManager;
+    std::vector<Entry> entries;
+    int openGestures = 0;
+    int openSteps = 0;
+    int replaying = 0;
+};
