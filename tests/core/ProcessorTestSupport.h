@@ -40,6 +40,15 @@ inline float plainOf(OrvanelAudioProcessor& p, const juce::String& id)
 
 // Prepares and lets the re-send of every parameter reach the new DSP state. The host flags come from the
 // test binary's path, which says nothing about a host: they are cleared so that tempo and position count.
+// The state block a host would save now, as the XML text it holds (empty when there is none).
+inline juce::String savedStateText(juce::AudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), (int) block.getSize());
+    return xml != nullptr ? xml->toString() : juce::String();
+}
+
 inline void prepare(OrvanelAudioProcessor& p, double rate, int block)
 {
     bridgeOf(p).hostIsMax = false;

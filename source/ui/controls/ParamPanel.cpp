@@ -89,7 +89,10 @@ ParamPanel::ParamPanel (AudioProcessorValueTreeState& treeToUse, LFOProcessor& l
     numberBox->onDragStart = [this] { parameter.beginChangeGesture(); };
     numberBox->onDragEnd = [this]
     {
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) knob->getValue()));
+        // A value the parameter already holds is no change: the host hears none.
+        const float normalised = parameter.convertTo0to1 ((float) knob->getValue());
+        if (normalised != parameter.getValue())
+            parameter.setValueNotifyingHost (normalised);
         parameter.endChangeGesture();
     };
     nameLabel->setVisible (! numberBox->isVisible());

@@ -10,7 +10,9 @@
 #include "support/HostRecorder.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/TemporaryFolders.h"
+#include "ui/modulation/DrawContainer.h"
 #include "ui/modulation/DrawModel.h"
+#include "ui/modulation/StepSeqContainer.h"
 #include "ui/support/ControlsTestSupport.h"
 #include "ui/support/UiTestSupport.h"
 
@@ -20,13 +22,7 @@
 
 namespace
 {
-juce::String stateText (juce::AudioProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    return xml != nullptr ? xml->toString() : juce::String();
-}
+juce::String stateText (juce::AudioProcessor& p) { return savedStateText (p); }
 
 class EditorView : public ::testing::Test
 {
@@ -311,12 +307,15 @@ TEST_F (EditorView, AHiddenSourceSwitchedToStepByTheHostPlaysItsStoredStepMode)
 }
 
 //==============================================================================
-// Random sequences of what hosts and users do around an editor: preset loads, state restores, host
-// automation of every source parameter and of Triplet, Dotted and Delay (from the host's own thread too),
-// palette changes, showing each source, opening and closing the editor, undo and redo. After every event
-// each source plays as a fresh instance restored from the state saved at that moment would (kind, step
-// mode, drawn table, step table and count; random draws aside), every parameter holds what the events
-// themselves set, and the host has heard of nothing but those events.
+// Random sequences of what hosts and users do around an editor, checked against a twin instance that has no
+// editor. Both receive the same host-side events: state restores and preset loads (from the host's thread
+// too), automation of any parameter, saves. The windowed one also receives what only a view sees: showing
+// each source, palette changes, resizing, closing and reopening the window, the Ctrl+Alt masks, Undo with
+// nothing to undo. After every such event the two save the same state to the byte, their sources play the
+// same tables (random draws aside), and the windowed one's host has heard nothing. The person's gestures
+// (knob drags, drops, Shift-clicks, typed values, drawn and step edits, Undo, Redo) go to the windowed one
+// only: its host hears each changed parameter inside one begin/end, with the value the saved state holds,
+// and the twin then takes the saved state.
 namespace
 {
 const char* const sourceBases[] = { "isOn_lfo-", "syncChoice_lfo-", "freq_lfo-", "shape_lfo-", "rate_lfo-" };
@@ -325,7 +324,6 @@ struct Snapshot
 {
     juce::MemoryBlock state;
     juce::File preset;
-    std::vector<float> values;   // every parameter, normalised, in the processor's order
 };
 
 std::vector<float> normalisedValues (juce::AudioProcessor& p)
@@ -336,9 +334,19 @@ std::vector<float> normalisedValues (juce::AudioProcessor& p)
     return values;
 }
 
+juce::TextEditor* textEditorOf (juce::Slider& slider)
+{
+    for (auto* child : slider.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label->getCurrentTextEditor();
+    return nullptr;
+}
+
 class EditorViewRandomised : public EditorView
 {
 protected:
+    EditorViewRandomised() { prepare (twin, 48000.0, 256); }
+
     // A state that gives every source random parameters, texts and laws, and the delay random tempo
     // settings; saved as a state block and as a preset file.
     Snapshot makeSnapshot (juce::Random& r, int index)
@@ -377,16 +385,16 @@ protected:
         Snapshot snapshot;
         p.getStateInformation (snapshot.state);
         snapshot.preset = home.home.folder.getChildFile ("Random" + juce::String (index) + ".brv");
-        EXPECT_TRUE (tree.copyState().createXml()->writeTo (snapshot.preset));
-        snapshot.values = normalisedValues (p);
+        EXPECT_TRUE (bridgeOf (p).copyState().createXml()->writeTo (snapshot.preset));
         return snapshot;
     }
 
-    // What the timers of the engine and the editor do at their next turns.
+    // What the timers of the engines and the editor do at their next turns.
     void turn()
     {
         uitest::pumpPending();
         engine().runPendingUpdates();
+        bridgeOf (twin).lfoProcessor.runPendingUpdates();
         if (window != nullptr)
         {
             for (auto& strip : window->lfoPanel.lfoControls)
@@ -396,17 +404,21 @@ protected:
         uitest::pumpPending();
     }
 
-    // Every source as the reference instance, restored from this instance's saved state, holds it.
-    void expectSourcesAsRestored (const juce::String& where)
+    // A host-side event: the same to both instances, on the same thread.
+    template <typename Work>
+    void toBoth (bool ownThread, Work&& work)
     {
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
-        reference.setStateInformation (state.getData(), (int) state.getSize());
+        asHost ([&] { ownThread ? std::thread ([&] { work (processor); }).join() : work (processor); });
+        ownThread ? std::thread ([&] { work (twin); }).join() : work (twin);
+    }
 
+    void expectTwinsAgree (const juce::String& where)
+    {
+        ASSERT_EQ (stateText (processor), stateText (twin)) << where;
         for (int n = 1; n <= 8; ++n)
         {
             auto& ours = source (n);
-            auto& theirs = *bridgeOf (reference).lfoProcessor.getLfo (juce::String (n));
+            auto& theirs = *bridgeOf (twin).lfoProcessor.getLfo (juce::String (n));
             SCOPED_TRACE (where + ", source " + juce::String (n));
             ASSERT_EQ (ours.sourceKind, theirs.sourceKind);
             ASSERT_EQ (ours.stepMode, theirs.stepMode);
@@ -418,24 +430,129 @@ protected:
         }
     }
 
-    OrvanelAudioProcessor reference;
+    // The host heard each parameter the gesture changed inside one begin/end, last with the value the
+    // state now holds, and nothing of the parameters it left alone but, at most, one begin/end.
+    void expectOneGesturePerChange (const std::vector<float>& before, const juce::String& where)
+    {
+        const auto after = normalisedValues (processor);
+        const auto events = host.events();
+        const auto& parameters = processor.getParameters();
+        for (size_t i = 0; i < after.size(); ++i)
+        {
+            const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[(int) i])->paramID.toStdString();
+            std::vector<std::string> own;
+            for (const auto& e : events)
+                if (e == "begin " + id || e == "end " + id || e.rfind ("change " + id + " ", 0) == 0)
+                    own.push_back (e);
+            if (before[i] == after[i])
+            {
+                ASSERT_TRUE (own.empty() || own == std::vector<std::string> ({ "begin " + id, "end " + id }))
+                    << where << ": " << ::testing::PrintToString (own);
+                continue;
+            }
+            ASSERT_GE (own.size(), 3u) << where << ": " << id << " changed unheard";
+            ASSERT_EQ (own.front(), "begin " + id) << where;
+            ASSERT_EQ (own.back(), "end " + id) << where;
+            for (size_t k = 1; k + 1 < own.size(); ++k)
+                ASSERT_EQ (own[k].rfind ("change ", 0), 0u) << where << ": " << ::testing::PrintToString (own);
+            ASSERT_EQ (own[own.size() - 2], "change " + id + " " + std::to_string (after[i])) << where;
+        }
+    }
+
+    // One of the person's gestures through the window's own handlers. Returns what it was.
+    juce::String personGesture (juce::Random& r)
+    {
+        auto& panel = *knobs[(size_t) r.nextInt ((int) knobs.size())];
+        const auto id = panel.knob->getName();
+        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+        switch (r.nextInt (7))
+        {
+            case 0:
+            {
+                auto& knob = *panel.knob;
+                const juce::Point<float> from { knob.getWidth() / 2.0f, knob.getHeight() / 2.0f };
+                const auto to = from.translated (0.0f, (float) (r.nextInt (61) - 30));
+                knob.mouseDown (uitest::mouseEvent (knob, from, left, 1, from));
+                knob.mouseDrag (uitest::mouseEvent (knob, to, left, 1, from, true));
+                knob.mouseUp (uitest::mouseEvent (knob, to, {}, 1, from, true));
+                return "drag " + id;
+            }
+            case 1:
+            {
+                const int n = 1 + r.nextInt (8);
+                juce::Label sourceButton;
+                panel.itemDropped ({ juce::var (juce::String (n)), &sourceButton, {} });
+                return "drop source " + juce::String (n) + " on " + id;
+            }
+            case 2:
+                uitest::click (*panel.knob, { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+                return "Shift-click " + id;
+            case 3:
+            {
+                auto& box = *panel.numberBox;
+                const auto range = box.getRange();
+                const auto value = range.getStart() + r.nextDouble() * range.getLength();
+                if (box.keyPressed (juce::KeyPress ('1', 0, (juce::juce_wchar) '1')))
+                    if (auto* editor = textEditorOf (box))
+                    {
+                        editor->setText (juce::String (value, 2));
+                        editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+                    }
+                return "type " + juce::String (value, 2) + " into " + id;
+            }
+            case 4:
+            {
+                if (auto* draw = dynamic_cast<DrawContainer*> (window->lfoPanel.visibleEditor()))
+                {
+                    auto& view = draw->draw;
+                    const juce::Point<float> from { view.getWidth() * r.nextFloat(), view.getHeight() * r.nextFloat() };
+                    const auto to = from.translated (20.0f, -15.0f);
+                    view.mouseDown (uitest::mouseEvent (view, from, left, 1, from));
+                    view.mouseDrag (uitest::mouseEvent (view, to, left, 1, from, true));
+                    view.mouseUp (uitest::mouseEvent (view, to, {}, 1, from, true));
+                    return "draw in the drawn editor";
+                }
+                if (auto* steps = dynamic_cast<StepSeqContainer*> (window->lfoPanel.visibleEditor()))
+                {
+                    auto& view = steps->stepSeq;
+                    const juce::Point<float> from { view.getWidth() * r.nextFloat(), view.getHeight() * r.nextFloat() };
+                    const auto to = from.translated (30.0f, 10.0f);
+                    view.mouseDown (uitest::mouseEvent (view, from, left, 1, from));
+                    view.mouseDrag (uitest::mouseEvent (view, to, left, 1, from, true));
+                    view.mouseUp (uitest::mouseEvent (view, to, {}, 1, from, true));
+                    return "draw in the step editor";
+                }
+                return "nothing to draw in";
+            }
+            case 5:
+                window->getCommandManager().invokeDirectly (MainWindow::undoCommand, false);
+                return "undo";
+            default:
+                window->getCommandManager().invokeDirectly (MainWindow::redoCommand, false);
+                return "redo";
+        }
+    }
+
+    void openWindow()
+    {
+        open (0);
+        knobs.clear();
+        for (auto* id : { "Feedback", "DryWet", "Color", "Overdrive", "InputGain", "GainFreq", "Randomness" })
+            knobs.push_back (window->mainPanel.knobFor (id));
+    }
+
+    OrvanelAudioProcessor twin;
+    std::vector<ParamPanel*> knobs;
 };
 } // namespace
 
 TEST_F (EditorViewRandomised, EverySourcePlaysAsARestoreOfTheSavedStateWouldMakeIt)
 {
-    constexpr int sequences = 200, eventsPerSequence = 20;
+    constexpr int sequences = 200, eventsPerSequence = 30;
     juce::Random poolRandom (7);
     std::vector<Snapshot> pool;
     for (int i = 0; i < 6; ++i)
         pool.push_back (makeSnapshot (poolRandom, i));
-
-    std::vector<juce::String> automatable;
-    for (int n = 1; n <= 8; ++n)
-        for (auto* base : sourceBases)
-            automatable.push_back (base + juce::String (n));
-    for (auto* id : { "Triplet", "Dotted", "Delay" })
-        automatable.push_back (id);
 
     for (int sequence = 0; sequence < sequences; ++sequence)
     {
@@ -443,22 +560,27 @@ TEST_F (EditorViewRandomised, EverySourcePlaysAsARestoreOfTheSavedStateWouldMake
         juce::Random r (seed);
         window.reset();
         const auto& start = pool[(size_t) r.nextInt ((int) pool.size())];
-        asHost ([&] { processor.setStateInformation (start.state.getData(), (int) start.state.getSize()); });
-        auto expected = start.values;
+        toBoth (false, [&] (juce::AudioProcessor& p) { p.setStateInformation (start.state.getData(), (int) start.state.getSize()); });
+        openWindow();
         host.clear();
         turn();
 
         for (int event = 0; event < eventsPerSequence; ++event)
         {
             juce::String what;
-            switch (r.nextInt (8))
+            bool gesture = false;
+            const auto before = normalisedValues (processor);
+            switch (r.nextInt (12))
             {
                 case 0:
                 {
                     const auto& s = pool[(size_t) r.nextInt ((int) pool.size())];
-                    what = "preset load of " + s.preset.getFileName();
-                    asHost ([&] { processor.processorObj->presetService->loadPreset (s.preset); });
-                    expected = s.values;
+                    const bool ownThread = r.nextBool();
+                    what = "preset load of " + s.preset.getFileName() + (ownThread ? " on the host's thread" : "");
+                    toBoth (ownThread, [&] (juce::AudioProcessor& p)
+                    {
+                        dynamic_cast<OrvanelAudioProcessor&> (p).processorObj->presetService->loadPreset (s.preset);
+                    });
                     break;
                 }
                 case 1:
@@ -466,29 +588,22 @@ TEST_F (EditorViewRandomised, EverySourcePlaysAsARestoreOfTheSavedStateWouldMake
                     const auto& s = pool[(size_t) r.nextInt ((int) pool.size())];
                     const bool ownThread = r.nextBool();
                     what = "state restore of " + s.preset.getFileName() + (ownThread ? " from the host's thread" : "");
-                    const auto restore = [&] { processor.setStateInformation (s.state.getData(), (int) s.state.getSize()); };
-                    asHost ([&] { ownThread ? std::thread (restore).join() : restore(); });
-                    expected = s.values;
+                    toBoth (ownThread, [&] (juce::AudioProcessor& p) { p.setStateInformation (s.state.getData(), (int) s.state.getSize()); });
                     break;
                 }
                 case 2:
+                case 3:
                 {
-                    auto& p = parameter (automatable[(size_t) r.nextInt ((int) automatable.size())]);
-                    const float value = p.convertTo0to1 (p.convertFrom0to1 (r.nextFloat()));
+                    const int index = r.nextInt (processor.getParameters().size());
+                    const float value = r.nextFloat();
                     const bool ownThread = r.nextBool();
-                    what = "host sets " + p.paramID + " to " + juce::String (value) + (ownThread ? " from its thread" : "");
-                    if (ownThread)
-                        std::thread ([&] { host.hostSetsNormalised (p, value); }).join();
-                    else
-                        host.hostSetsNormalised (p, value);
-                    expected[(size_t) p.getParameterIndex()] = p.getValue();
+                    auto& ours = *processor.getParameters()[index];
+                    auto& theirs = *twin.getParameters()[index];
+                    what = "host sets " + ours.getName (64) + " to " + juce::String (value) + (ownThread ? " from its thread" : "");
+                    const auto set = [&] { host.hostSetsNormalised (ours, value); theirs.setValueNotifyingHost (value); };
+                    ownThread ? std::thread (set).join() : set();
                     break;
                 }
-                case 3:
-                    what = "palette " + juce::String (event % 5);
-                    if (window != nullptr)
-                        window->menu.perform (1 + event % 5);
-                    break;
                 case 4:
                 {
                     const int n = 1 + r.nextInt (8);
@@ -498,33 +613,53 @@ TEST_F (EditorViewRandomised, EverySourcePlaysAsARestoreOfTheSavedStateWouldMake
                     break;
                 }
                 case 5:
+                    what = "palette " + juce::String (event % 5) + ", resize, Ctrl+Alt masks";
+                    if (window != nullptr)
+                    {
+                        window->menu.perform (1 + event % 5);
+                        window->setSize (400 + r.nextInt (800), 300 + r.nextInt (600));
+                        window->setSize (820, 620);
+                        const juce::ModifierKeys ctrlAlt (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier);
+                        window->modifierKeysChanged (ctrlAlt);
+                        window->modifierKeysChanged ({});
+                    }
+                    break;
+                case 6:
                     what = window != nullptr ? "close the editor" : "open the editor";
                     if (window != nullptr)
                         window.reset();
                     else
-                        open (0);
+                        openWindow();
                     break;
-                case 6:
                 case 7:
-                {
-                    const bool isUndo = (event % 2) == 0;
-                    what = isUndo ? "undo" : "redo";
-                    if (window != nullptr)
-                    {
-                        asHost ([&] { window->getCommandManager().invokeDirectly (isUndo ? MainWindow::undoCommand
-                                                                                          : MainWindow::redoCommand, false); });
-                        expected = normalisedValues (processor);
-                    }
+                    what = "undo with nothing to undo";
+                    if (window != nullptr && ! bridge().undoManager.canUndo())
+                        window->getCommandManager().invokeDirectly (MainWindow::undoCommand, false);
                     break;
-                }
+                default:
+                    if (window == nullptr)
+                    {
+                        what = "open the editor";
+                        openWindow();
+                        break;
+                    }
+                    gesture = true;
+                    what = personGesture (r);
+                    break;
             }
             turn();
 
             const auto where = "seed " + juce::String (seed) + ", event " + juce::String (event) + ": " + what;
-            expectSourcesAsRestored (where);
-            const auto now = normalisedValues (processor);
-            for (size_t i = 0; i < now.size(); ++i)
-                ASSERT_EQ (now[i], expected[i]) << where << ", parameter " << processor.getParameters()[(int) i]->getName (64);
+            if (gesture)
+            {
+                expectOneGesturePerChange (before, where);
+                host.clear();
+                juce::MemoryBlock saved;
+                processor.getStateInformation (saved);
+                twin.setStateInformation (saved.getData(), (int) saved.getSize());
+                turn();
+            }
+            expectTwinsAgree (where);
             ASSERT_TRUE (host.events().empty()) << where << ": " << ::testing::PrintToString (host.events());
             if (HasFailure())
                 return;

@@ -19,13 +19,7 @@
 
 namespace
 {
-juce::String stateText (juce::AudioProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
-    return xml != nullptr ? xml->toString() : juce::String();
-}
+juce::String stateText (juce::AudioProcessor& p) { return savedStateText (p); }
 
 using Mods = juce::ModifierKeys;
 
@@ -89,6 +83,20 @@ public:
     {
         juce::Label sourceButton;
         window->mainPanel.knobFor (id)->itemDropped ({ juce::var (juce::String (source)), &sourceButton, {} });
+        settle (20);
+    }
+
+    // Opens the box's text entry with a key, as a person does, and types the value with Return.
+    void type (juce::Slider& box, const juce::String& text)
+    {
+        box.keyPressed (juce::KeyPress ('1', 0, (juce::juce_wchar) '1'));
+        for (auto* child : box.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                if (auto* editor = label->getCurrentTextEditor())
+                {
+                    editor->setText (text);
+                    editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+                }
         settle (20);
     }
 
@@ -168,6 +176,16 @@ TEST_F (GestureUndo, OneUndoTakesBackExactlyTheLastGesture)
                 t.turnKnob ("DryWet", 30.0f);
             } },
           { "Chaos law Linear", [] (GestureUndo& t) { t.clickButton (*t.chaosEditor().curveTypeSelector->getButton (1)); } } },
+        { { "type 7 into the transpose box (Pitch mode, source 1 Chaos, set by the host)", [] (GestureUndo& t)
+            {
+                t.host.hostSets (*t.bridge().apvts.getParameter ("DelayChooser"), 2.0f);
+                t.host.hostSets (*t.bridge().apvts.getParameter ("shape_lfo-1"), 1.0f);
+                t.settle();
+                t.type (*t.window->mainPanel.transposeBox, "7");
+            } },
+          { "Chaos law Linear", [] (GestureUndo& t) { t.clickButton (*t.chaosEditor().curveTypeSelector->getButton (1)); } } },
+        { { "type 0.3 into the DryWet box", [] (GestureUndo& t) { t.type (*t.window->mainPanel.dryWet->numberBox, "0.3"); } },
+          { "type 0.8 into the DryWet box", [] (GestureUndo& t) { t.type (*t.window->mainPanel.dryWet->numberBox, "0.8"); } } },
         { { "step Random", [] (GestureUndo& t)
             {
                 t.host.hostSets (*t.bridge().apvts.getParameter ("shape_lfo-1"), 2.0f);
@@ -197,8 +215,10 @@ TEST_F (GestureUndo, OneUndoTakesBackExactlyTheLastGesture)
         SCOPED_TRACE (std::string (first.name) + ", then " + second.name);
         processor.setStateInformation (nullptr, 0);
         open();
+        const auto atStart = stateText (processor);
         first.run (*this);
         const auto afterFirst = stateText (processor);
+        ASSERT_NE (atStart, afterFirst) << "the first gesture changed something";
         second.run (*this);
         const auto afterSecond = stateText (processor);
         ASSERT_NE (afterFirst, afterSecond) << "the second gesture changed something";
