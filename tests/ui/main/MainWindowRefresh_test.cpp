@@ -1,6 +1,7 @@
 // The main window's 16 ms refresh as a peer sees it: what each tick asks to have repainted is painted onto a
-// "screen" image, and the screen is compared with a fresh paint of the whole window. A part that changed but
-// was not repainted shows as stale pixels; a part repainted without a change shows in the repainted areas.
+// "screen" image, and the screen is compared with a newly built window's paint of the same state. A part that
+// changed but was not repainted, or was repainted from a picture it kept from before, shows as stale pixels;
+// a part repainted without a change shows in the repainted areas.
 #include "ui/main/MainWindow.h"
 
 #include "core/ProcessorTestSupport.h"
@@ -87,12 +88,46 @@ struct MainWindowRefresh : ::testing::Test
         return first;
     }
 
-    // How many pixels of the screen differ from a fresh paint of the same state (which the screen then shows).
+    // How many pixels of the screen differ from a newly built window showing the same state. A fresh paint of
+    // the same window would draw its kept pictures (the drawn curve's, the random view's background) again as
+    // they are, stale or not; the new window draws its own from the state. The screen then shows a fresh
+    // paint of the window under test.
     int stalePixels (const juce::String& name)
     {
         const auto shown = screen.createCopy();
         uitest::snapshot (holderView (shown), name + "-screen");
-        return differingPixels (shown, freshPaint (name), window->getLocalBounds());
+        const auto reference = newWindowPaint (name);
+        freshPaint (name + "-repainted");
+        return differingPixels (shown, reference, window->getLocalBounds());
+    }
+
+    // A second window on the same processor, laid out at the same size and showing the same source in the
+    // same palette (which every window takes from the stored settings), painted once everything it shows
+    // has been read.
+    juce::Image newWindowPaint (const juce::String& name)
+    {
+        MainWindow other (obj());
+        other.setBounds (window->getBounds());
+        other.stopTimer();
+        other.lfoSelector->stopTimer();
+        other.oscilloscope.stopTimer();
+        uitest::pumpPending();  // its chooser's first choice
+        other.lfoPanel.lfoChooser->setSelectedId (window->lfoPanel.lfoChooser->getSelectedId(), juce::sendNotificationSync);
+
+        // One tick of each timer reads the knobs' overlays, the meters, the selector's phase marks and the
+        // scope. The reload after a restore is the window under test's to serve, so its flag is left as found.
+        const bool reloadPending = obj().uiRefreshPending.load();
+        other.timerCallback();
+        other.lfoSelector->timerCallback();
+        other.oscilloscope.timerCallback();
+        obj().uiRefreshPending = reloadPending;
+
+        // A first paint finds the drawn view's pointer readout, which the container shows at the next one,
+        // as the frames after a change do for the window under test.
+        juce::Image firstFrame (juce::Image::ARGB, other.getWidth(), other.getHeight(), true);
+        juce::Graphics g (firstFrame);
+        other.paintEntireComponent (g, true);
+        return uitest::snapshot (other, name);
     }
 
     // Pixels that differ by more than rounding: a semi-transparent control painted within a smaller clip
