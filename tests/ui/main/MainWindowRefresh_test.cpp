@@ -12,6 +12,8 @@
 #include "ui/support/ControlsTestSupport.h"
 #include "ui/support/UiTestSupport.h"
 
+#include "modulation/SourceTree.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -203,6 +205,29 @@ TEST_F (MainWindowRefresh, ConcurrencyAmountAutomatedOffTheMessageThreadShowsWit
     const auto knobArea = areaOf (knob ("Feedback"));
     EXPECT_GT (differingPixels (before, screen, knobArea), 100) << "the range now runs the other way";
     EXPECT_EQ (stalePixels ("refresh-amount-automated"), 0);
+}
+
+// A restore on the host's thread that gives the shown drawn source another curve: within the frames after
+// the reload the window shows what a newly built window draws from the state, the drawn curve's kept
+// picture included.
+TEST_F (MainWindowRefresh, ConcurrencyRestoredCurveOfTheShownSourceShowsAfterTheReload)
+{
+    tick();
+    ASSERT_EQ (stalePixels ("refresh-curve-before"), 0);
+    const auto before = screen.createCopy();
+
+    OrvanelAudioProcessor other;
+    bridgeOf (other).apvts.state.getChildWithName ("LFO_1").setProperty (SourceTree::wtPoints, "0,0;100,1;300,0;511,1;", nullptr);
+    juce::MemoryBlock state;
+    other.getStateInformation (state);
+    std::thread ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); }).join();
+    uitest::pumpPending();   // the editor's follower hands the change over at the next turn
+    settle();
+
+    auto* shown = window->lfoPanel.visibleEditor();
+    ASSERT_NE (shown, nullptr);
+    EXPECT_GT (differingPixels (before, screen, areaOf (*shown)), 100) << "the new curve is drawn";
+    EXPECT_EQ (stalePixels ("refresh-curve-restored"), 0);
 }
 
 // Undo takes back a dropped source: its "MOD3" mark and range go from the knob within two ticks, however
