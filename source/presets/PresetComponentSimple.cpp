@@ -138,14 +138,14 @@ PresetComponentSimple::PresetComponentSimple (PresetService& service, juce::Comp
     addAndMakeVisible (presetMenuBox);
 
     startTimer (refreshIntervalMs);
-    presetService.apvts.state.addListener (this);
+    LiveState::addListener (presetService.apvts, this);
     loadPresetList();
 }
 
 PresetComponentSimple::~PresetComponentSimple()
 {
     stopTimer();
-    presetService.apvts.state.removeListener (this);
+    LiveState::removeListener (presetService.apvts, this);
 }
 
 void PresetComponentSimple::setDialogs (std::unique_ptr<PresetDialogs> d)
@@ -205,6 +205,11 @@ void PresetComponentSimple::valueTreePropertyChanged (juce::ValueTree&, const ju
 }
 
 void PresetComponentSimple::valueTreeRedirected (juce::ValueTree&)
+{
+    refreshPending = true;
+}
+
+void PresetComponentSimple::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)
 {
     refreshPending = true;
 }
@@ -364,7 +369,7 @@ void PresetComponentSimple::step (int direction)
 //==============================================================================
 bool PresetComponentSimple::writePresetFile (const juce::File& target, bool withVersion)
 {
-    auto tree = presetService.apvts.copyState();  // a copy: the live tree is not touched here
+    auto tree = LiveState::snapshot (presetService.apvts);  // a copy: the live tree is not touched here
     if (withVersion)
         tree.setProperty (PresetService::PRESET_VERSION_ID, presetVersion, nullptr);
     const auto xml = tree.createXml();
@@ -396,7 +401,7 @@ void PresetComponentSimple::saveAsChosen (const juce::File& chosen)
                             : PresetNaming::newPresetTarget (presetService.userFolder, chosen.getFileName());
     if (target == juce::File())
     {
-        dialogs->warn ("Could not create preset file!", "Please type a name for the new preset.");
+        dialogs->warn ("Could not create preset file!", PresetNaming::refusalMessage (chosen.getFileName()));
         return;
     }
 

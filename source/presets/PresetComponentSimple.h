@@ -55,6 +55,7 @@ public:
 private:
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
     void valueTreeRedirected (juce::ValueTree&) override;
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override;
 
     juce::PopupMenu buildFolderMenu (const juce::File& folder, std::vector<juce::String>& chain);
     void updateName();

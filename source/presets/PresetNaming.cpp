@@ -7,7 +7,7 @@ namespace PresetNaming
 juce::File newPresetTarget (const juce::File& userFolder, const juce::String& chosenName)
 {
     if (userFolder == juce::File() || chosenName.trim().isEmpty() || chosenName == "." || chosenName == ".."
-        || chosenName.containsAnyOf ("/\\"))
+        || chosenName.containsAnyOf (forbiddenNameCharacters))
         return {};
 
     const auto extension = "." + PresetService::presetFileExtension;
@@ -18,6 +18,18 @@ juce::File newPresetTarget (const juce::File& userFolder, const juce::String& ch
         return {};
 
     return userFolder.getChildFile (stem + extension);
+}
+
+juce::String refusalMessage (const juce::String& chosenName)
+{
+    if (! chosenName.containsAnyOf (forbiddenNameCharacters))
+        return "Please type a name for the new preset.";
+
+    // Listed from the very set the rule refuses, so the message cannot drift from it.
+    juce::StringArray characters;
+    for (auto p = juce::CharPointer_UTF8 (forbiddenNameCharacters); ! p.isEmpty(); ++p)
+        characters.add (juce::String::charToString (*p));
+    return "A preset name cannot hold any of these characters: " + characters.joinIntoString (" ");
 }
 
 juce::Array<juce::File> browsingOrder (const juce::Array<juce::File>& presets, const juce::File& root)

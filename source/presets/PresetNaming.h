@@ -12,6 +12,13 @@ namespace PresetNaming
 // extension, or a name holding a path separator.
 juce::File newPresetTarget (const juce::File& userFolder, const juce::String& chosenName);
 
+// The characters newPresetTarget refuses in a name: the path separators of every system.
+inline constexpr const char* forbiddenNameCharacters = "/\\";
+
+// What the save dialog says about a name newPresetTarget refused: the characters a name cannot hold when
+// it holds one of them, otherwise a request for a name.
+juce::String refusalMessage (const juce::String& chosenName);
+
 // The presets in browsing order: sorted by full path ignoring case, files that are hidden or lie in a
 // hidden folder below root left out.
 juce::Array<juce::File> browsingOrder (const juce::Array<juce::File>& presets, const juce::File& root);

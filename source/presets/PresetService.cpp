@@ -23,6 +23,7 @@ const juce::String PresetService::presetFileExtension { "brv" };
 const juce::String PresetService::presetLastPathProperty { "presetLastPathProperty" };
 const juce::String PresetService::PRESET_VERSION_ID { "PRESET_VERSION_ID" };
 const juce::String PresetService::foreignPresetTitle { "This preset is from another Brellvane's plug-in:\n" };
+const juce::String PresetService::invalidPresetTitle { "This file is not a valid preset:\n" };
 const juce::String PresetService::unreadablePresetTitle { "This preset cannot be read:\n" };
 
 namespace
@@ -98,13 +99,17 @@ juce::File PresetService::presetDefaultRootDirectory()
 PresetService::PresetService (juce::AudioProcessorValueTreeState& apvtsToUse, const juce::File& root)
     : apvts (apvtsToUse),
       presetRoot (root == juce::File() ? presetDefaultRootDirectory() : root),
-      defaultState (apvtsToUse.copyState()),
+      defaultState (LiveState::snapshot (apvtsToUse)),
       userFolder (presetRoot.getChildFile ("User")),
       lockableNames (lockableNamesOf (apvtsToUse))
 {
     showWarning = [] (const juce::String& title, const juce::String& message)
     {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+        // A host may load a preset on its own thread; windows are only made on the message thread.
+        juce::MessageManager::callAsync ([title, message]
+        {
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+        });
     };
 
     // Failures are ignored: a missing root only gives empty listings.
@@ -334,11 +339,21 @@ bool PresetService::loadPreset (const juce::File& file, const FileText& content)
     initLoadPreset (file);
 
     // A file larger than any preset was not read at all; it is refused like a malformed one.
-    juce::ValueTree loaded;
+    std::unique_ptr<juce::XmlElement> xml;
     if (content.status == FileText::Status::read)
-        if (auto xml = StateXml::parse (content.text))
-            loaded = StateXml::treeFromXml (*xml, apvts);
+        xml = StateXml::parse (content.text);
 
+    // Random bytes, an empty file, broken markup: no document at all, so there is no root to name; the
+    // path says which file it was.
+    if (xml == nullptr)
+    {
+        if (showWarning)
+            showWarning (invalidPresetTitle, file.getFullPathName());
+        return false;
+    }
+
+    // A document of another product, named by its root.
+    juce::ValueTree loaded = StateXml::treeFromXml (*xml, apvts);
     if (! loaded.isValid() || loaded.getType() != rootType)
     {
         if (showWarning)
@@ -346,9 +361,23 @@ bool PresetService::loadPreset (const juce::File& file, const FileText& content)
         return false;
     }
 
-    applyLocks (loaded, apvts.state, getLockedIds(), apvts);
+    applyLocks (loaded, LiveState::snapshot (apvts), getLockedIds(), apvts);
 
-    apvts.replaceState (loaded);   // also clears the undo history
+    if (replaceState)
+    {
+        replaceState (loaded);    // the engine's also clears the undo history
+    }
+    else
+    {
+        LiveState::replace (apvts, loaded);
+        // A tree with an undo manager of its own records the flush of the new values: flushed first, so
+        // the clearing takes that too.
+        if (apvts.undoManager != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+        {
+            apvts.copyState();
+            apvts.undoManager->clearUndoHistory();
+        }
+    }
     setCurrentPresetPath (file.getFullPathName());
 
     if (onPresetLoaded)
@@ -359,13 +388,8 @@ bool PresetService::loadPreset (const juce::File& file, const FileText& content)
 void PresetService::initialize()
 {
     clearLockedIds();
-    auto fresh = defaultState.createCopy();
-    {
-        // A plain assignment, so the undo history stays (replaceState would clear it), but under the tree's
-        // own lock: a host copying the state on its thread gets the tree before or after, never a torn one.
-        const juce::ScopedLock stateLock (stateLockOf (apvts));
-        apvts.state = fresh;
-    }
+    // The undo history stays. A host copying the state on its thread gets it before or after, never torn.
+    LiveState::replace (apvts, defaultState);
 
     if (onPresetLoaded)
         onPresetLoaded();

@@ -38,6 +38,7 @@ public:
     static const juce::String presetLastPathProperty;  // attribute of the current preset path in the host state
     static const juce::String PRESET_VERSION_ID;       // root property set to "1.1" by "Add New"
     static const juce::String foreignPresetTitle;      // title of the warning for another product's preset
+    static const juce::String invalidPresetTitle;      // title of the warning for a file that is no document
     static const juce::String unreadablePresetTitle;   // title of the warning for a preset that cannot be read
 
     // Documents/"Brellvane Audio"/"Orvanel" of the current user, evaluated on each call.
@@ -100,15 +101,17 @@ public:
 
     // Applies a preset file to the live tree, keeping locked parameters and source trees. True when applied.
     // A file that is not a preset file changes nothing; one that cannot be read is reported and changes
-    // nothing either: the current preset stays.
+    // nothing either: the current preset stays. A file read but refused becomes current and is reported:
+    // one that is no document at all (or too large to be one) with its path, another product's document
+    // with its root's tag.
     bool loadPreset (const juce::File& file);
 
     // The same with the file's content already read by readPresetFile (status read or tooLarge).
     bool loadPreset (const juce::File& file, const FileText& content);
 
     // Clears the lock list, restores the default tree (the undo history is kept), calls onPresetLoaded and
-    // forgets the current preset. The tree is swapped under the parameter tree's own lock, so a host copying
-    // the state on its thread meanwhile gets the whole tree before or after.
+    // forgets the current preset. The state is replaced in one step (LiveState::replace), so a host copying
+    // the state on its thread meanwhile gets the whole of it before or after.
     void initialize();
 
     juce::String getCurrentPresetPath() const;
@@ -134,6 +137,9 @@ public:
 
     //==============================================================================
     std::function<void()> onPresetLoaded;   // bound by the engine host; run after a load and "Initialize"
+    // How a load replaces the live state; the engine host binds it to the bridge's, which also clears the
+    // undo history. Without it, LiveState::replace.
+    std::function<void (const juce::ValueTree&)> replaceState;
     juce::AudioProcessorValueTreeState& apvts;
 
 private:

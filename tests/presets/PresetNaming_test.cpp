@@ -39,6 +39,23 @@ TEST (PresetNaming, NamesThatCannotBeAPresetAreRefused)
     EXPECT_EQ (PresetNaming::newPresetTarget (juce::File(), "Pad"), juce::File());
 }
 
+// A refused name that holds a separator is told which characters a name cannot hold; any other refused
+// name (blank, "." and the like) is asked for.
+TEST (PresetNaming, RefusedNameSaysWhy)
+{
+    const juce::String cannotHold ("A preset name cannot hold any of these characters: / \\");
+    const juce::String askForName ("Please type a name for the new preset.");
+    const std::pair<const char*, juce::String> cases[] = {
+        { "a\\b", cannotHold }, { "\\", cannotHold },  { "Pad\\.brv", cannotHold }, { "a/b", cannotHold },
+        { "", askForName },     { "   ", askForName }, { "..", askForName },        { ".brv", askForName },
+    };
+    for (const auto& [chosen, message] : cases)
+    {
+        ASSERT_EQ (PresetNaming::newPresetTarget (user, chosen), juce::File()) << chosen;
+        EXPECT_EQ (PresetNaming::refusalMessage (chosen), message) << chosen;
+    }
+}
+
 TEST (PresetNaming, BrowsingOrderIsByFullPathIgnoringCaseWithoutHiddenFiles)
 {
     const juce::Array<juce::File> listed {

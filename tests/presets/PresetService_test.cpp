@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <atomic>
 #include <sys/stat.h>
@@ -337,6 +338,60 @@ TEST_F (PresetServiceTest, ForeignRootIsRefusedButTheFileBecomesCurrent)
     EXPECT_EQ (loadedCallbacks, 0);
 }
 
+// What a refusal says: a file that is no document at all has no root to name, so it is named by its path;
+// only a well-formed document of another product is named by its root's tag.
+TEST_F (PresetServiceTest, RefusalSaysWhetherTheFileIsADocumentOfAnotherProduct)
+{
+    juce::MemoryBlock noise (4096);
+    juce::Random (20240611).fillBitsRandomly (noise.getData(), noise.getSize());
+    const auto text = [] (const char* s) { return juce::MemoryBlock (s, std::strlen (s)); };
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        const char* foreignRoot;   // nullptr: not a document
+    } cases[] = {
+        { "Noise", noise, nullptr },
+        { "Empty", {}, nullptr },
+        { "PlainText", text ("InputGain=5\n"), nullptr },
+        { "ForeignDocument",
+          text ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Sonarix><PARAM id=\"InputGain\" value=\"5\"/></Sonarix>\r\n"),
+          "Sonarix" },
+        { "ForeignRootAlone", text ("<html/>"), "html" },
+    };
+
+    setValue ("InputGain", 3.0f);
+    for (const auto& c : cases)
+    {
+        const auto file = root.getChildFile ("User").getChildFile (juce::String (c.name) + ".brv");
+        {
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk()) << c.name;
+            out.write (c.bytes.getData(), c.bytes.getSize());
+        }
+        ASSERT_EQ (file.getSize(), (juce::int64) c.bytes.getSize()) << c.name;
+        warnings.clear();
+
+        EXPECT_FALSE (service->loadPreset (file)) << c.name;
+
+        ASSERT_EQ (warnings.size(), 1u) << c.name;
+        if (c.foreignRoot == nullptr)
+        {
+            EXPECT_EQ (warnings[0].title, "This file is not a valid preset:\n") << c.name;
+            EXPECT_EQ (warnings[0].message, file.getFullPathName()) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (warnings[0].title, "This preset is from another Brellvane's plug-in:\n") << c.name;
+            EXPECT_EQ (warnings[0].message, c.foreignRoot) << c.name;
+        }
+        EXPECT_NEAR (value ("InputGain"), 3.0f, 1e-4f) << c.name;
+        EXPECT_EQ (service->getCurrentPresetPath(), file.getFullPathName()) << c.name;
+    }
+    EXPECT_EQ (loadedCallbacks, 0);
+}
+
 // A preset the user may not read (as root too: see UnprivilegedFileAccess) is reported as such, with its
 // path, and changes nothing: not the parameters, not the current preset.
 TEST_F (PresetServiceTest, PresetThatCannotBeReadIsReportedAndChangesNothing)
@@ -421,8 +476,8 @@ void PrintTo (const DocumentCase& c, std::ostream* os) { *os << c.name; }
 
 class PresetServiceHostileDocuments : public PresetServiceTest, public ::testing::WithParamInterface<DocumentCase> {};
 
-// Texts that are not well-formed or declare a document type yield no tree: refused with an empty warning,
-// the live tree untouched.
+// Texts that are not well-formed or declare a document type yield no tree: refused as no valid preset,
+// with the file's path, the live tree untouched.
 TEST_P (PresetServiceHostileDocuments, OnlyWellFormedDocumentsWithoutDoctypeLoad)
 {
     setValue ("InputGain", 3.0f);
@@ -438,7 +493,8 @@ TEST_P (PresetServiceHostileDocuments, OnlyWellFormedDocumentsWithoutDoctypeLoad
     else
     {
         ASSERT_EQ (warnings.size(), 1u);
-        EXPECT_TRUE (warnings[0].message.isEmpty());
+        EXPECT_EQ (warnings[0].title, "This file is not a valid preset:\n");
+        EXPECT_EQ (warnings[0].message, file.getFullPathName());
         EXPECT_NEAR (value ("InputGain"), 3.0f, 1e-4f);
         EXPECT_EQ (loadedCallbacks, 0);
     }

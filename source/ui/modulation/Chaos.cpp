@@ -4,6 +4,8 @@
 #include "ui/modulation/ChaosModel.h"
 #include "ui/modulation/CurvePainting.h"
 
+#include <cstring>
+
 Chaos::Chaos()
 {
     setOpaque (true);
@@ -23,9 +25,9 @@ void Chaos::drawBackground()
     if (w <= 0 || hh <= 0 || lfo == nullptr)
         return;
 
-    const auto curve = ChaosModel::takeSnapshot (*lfo);
-    drawnKind = curve.kind;
-    outline = ChaosModel::curveOutline (curve, w, hh);
+    drawnCurve = ChaosModel::takeSnapshot (*lfo);
+    drawnKind = drawnCurve.kind;
+    outline = ChaosModel::curveOutline (drawnCurve, w, hh);
     strokeBackground();
 }
 
@@ -50,10 +52,20 @@ void Chaos::paletteChanged()
 
 bool Chaos::sourceHasNewValues() const
 {
-    // The source raises the flag at every cycle of a random kind; the engine may also give it its kind
-    // after the picture was drawn (a new shape takes its kind a moment later).
-    return lfo != nullptr
-           && (lfo->sourceKind != drawnKind || (ChaosModel::modeForKind (drawnKind) != 0 && lfo->tablesChanged));
+    // The source draws new values at every cycle of a random kind; the engine may also give it its kind
+    // after the picture was drawn (a new shape takes its kind a moment later). Told by comparing with what
+    // was drawn, not by the source's flag: the flag is the engine's, and a view that cleared it would hide
+    // a draw from any other reader. A copy torn by a draw under way differs from the finished values, so
+    // the picture catches up at the next tick.
+    if (lfo == nullptr)
+        return false;
+    const auto now = ChaosModel::takeSnapshot (*lfo);
+    if (now.kind != drawnCurve.kind)
+        return true;
+    // Bit for bit, so that values a source should never hold (NaN) do not count as new at every tick.
+    return ChaosModel::modeForKind (now.kind) != 0
+           && (std::memcmp (now.curveTable.data(), drawnCurve.curveTable.data(), sizeof (now.curveTable)) != 0
+               || std::memcmp (now.history.data(), drawnCurve.history.data(), sizeof (now.history)) != 0);
 }
 
 std::optional<EditorMath::Playhead> Chaos::playheadNow() const
@@ -79,10 +91,7 @@ void Chaos::paint (juce::Graphics& g)
 
     // The picture follows the source cycle by cycle, and the kind the engine gives it.
     if (sourceHasNewValues())
-    {
-        lfo->tablesChanged = false;
         drawBackground();
-    }
 
     if (lfo != nullptr && background.isValid())
         g.drawImageAt (background, 0, 0);

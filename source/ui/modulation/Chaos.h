@@ -6,11 +6,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "modulation/VRX_LFO.h"
+#include "ui/modulation/ChaosModel.h"
 #include "ui/modulation/EditorMath.h"
 
 // The random-curve view: the source's current random curve (held steps, ramps or a smooth curve) with a
 // moving playhead. The curve is stroked into a picture only when the source draws new values or the law
-// or size changes.
+// or size changes. The view only reads the source: it tells new values by comparing them with the copy it
+// keeps of what it drew, and never sets or clears the engine's flags.
 class Chaos : public juce::Component
 {
 public:
@@ -43,6 +45,7 @@ private:
     bool sourceHasNewValues() const;
     void strokeBackground();
 
+    ChaosModel::CurveSnapshot drawnCurve;                   // the source's kind and values the picture shows
     std::vector<juce::Point<float>> outline;                // the curve in the picture, in pixels
     std::optional<EditorMath::Playhead> paintedPlayhead;   // of the last paint of the whole view
 

@@ -84,7 +84,8 @@ TEST_F (AboutComponentTest, LinkButtonOpensTheSiteAndLeavesTheOverlayShown)
     about.linkButton.triggerClick();
     uitest::pumpPending();
     ASSERT_EQ (opened.size(), 1u);
-    EXPECT_EQ (opened[0], Links::website());
+    // Compared as text: comparing two URLs compares their empty POST data through a null pointer.
+    EXPECT_EQ (opened[0].toString (true), Links::website().toString (true));
     EXPECT_TRUE (about.isVisible());
 }
 

@@ -37,9 +37,10 @@ TEST_F (MainMenuActionsTest, DefaultSizeReturnsTheEditorTo820By620)
     ASSERT_TRUE (MainMenu::perform (MainMenu::defaultSize, actions));
     EXPECT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, 820, 620));
     EXPECT_EQ (processor.processorObj->uiScale.load(), 1.0f);
-    // The menu built next greys the item out again.
-    for (juce::PopupMenu::MenuItemIterator it (MainMenu::build (0, editor->isDefaultSize(), editor->getEditorLookAndFeel()));
-         it.next();)
+    // The menu built next greys the item out again. It is kept for the whole walk: the iterator only
+    // refers to it.
+    const auto menu = MainMenu::build (0, editor->isDefaultSize(), editor->getEditorLookAndFeel());
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         if (it.getItem().itemID == MainMenu::defaultSize)
         {

@@ -157,8 +157,9 @@ TEST_F (MainMenuTest, LinksAndMailGoWhereTheyShould)
     for (int id : { 100, 101, 102 })
         MainMenu::perform (id, recorder.actions());
     ASSERT_EQ (recorder.links.size(), 3u);
-    EXPECT_EQ (recorder.links[0], Links::userGuide());
-    EXPECT_EQ (recorder.links[1], Links::videos());
+    // Compared as text: comparing two URLs compares their empty POST data through a null pointer.
+    EXPECT_EQ (recorder.links[0].toString (true), Links::userGuide().toString (true));
+    EXPECT_EQ (recorder.links[1].toString (true), Links::videos().toString (true));
     const auto mail = recorder.links[2];
     EXPECT_TRUE (mail.toString (false).startsWith ("mailto:support@"));
     EXPECT_EQ (mail.getParameterValues()[mail.getParameterNames().indexOf ("subject")], "Orvanel Delay Support");

@@ -230,15 +230,45 @@ TEST_F (ChaosEditor, ViewRepaintsOnlyForAMovedPlayheadOrNewValues)
     lfo.isOn = true;
     lfo.phase = 0.2;
     lfo.outputValue = 0.4;
-    lfo.tablesChanged = false;
 
     uitest::expectRepaintsOnlyOnChange (container, [this] { return container.repaintWhatMoved(); }, {
         { "nothing", [] {}, false },
         { "phase", [&] { lfo.phase = 0.3; }, true },
         { "output", [&] { lfo.outputValue = 0.8; }, true },
-        { "new random values", [&] { lfo.tablesChanged = true; }, true },
+        { "new random values", [&] { lfo.generateRandomNumbers(); }, true },
         { "another kind, given by the engine", [&] { lfo.sourceKind = 3; }, true },
         { "switched off", [&] { lfo.isOn = false; }, true },
         { "phase while off", [&] { lfo.phase = 0.6; }, false },
     }, "ChaosContainerRefresh");
+}
+
+// Painting only reads the source: the flag the engine raises for new random values stays as it was, raised
+// or not. The view keeps its own record of what it drew, so it still repaints once for each new draw of the
+// engine, and the picture shows the values drawn.
+TEST_F (ChaosEditor, PaintingLeavesTheSourceAsItWasAndFollowsNewDraws)
+{
+    auto& lfo = source (4);
+    lfo.isOn = false;
+    ASSERT_EQ ((int) lfo.sourceKind, 2);   // "Hold"
+
+    for (bool raised : { true, false })
+    {
+        lfo.tablesChanged = raised;
+        uitest::snapshot (container, "ChaosContainerFlags");
+        EXPECT_EQ ((bool) lfo.tablesChanged, raised);
+        EXPECT_FALSE (container.chaos.repaintIfMoved()) << "the picture shows what the source holds";
+    }
+
+    for (int draw = 0; draw < 3; ++draw)
+    {
+        lfo.generateRandomNumbers();
+        EXPECT_TRUE (container.chaos.repaintIfMoved()) << draw;
+        const auto image = uitest::snapshot (container, "ChaosContainerNewDraw");
+        EXPECT_TRUE (lfo.tablesChanged) << draw;
+        EXPECT_FALSE (container.chaos.repaintIfMoved()) << draw;
+
+        // The first held value across the first quarter, at y = 40 + (1 - v) x 156 (see SnapshotOfHeldSteps).
+        const int row = 40 + juce::roundToInt ((1.0 - lfo.randomHistory[0]) * 156.0);
+        EXPECT_GT (uitest::countNear (image, { 20, row - 2, 100, 4 }, Palette::primaryColour, 40), 50) << draw;
+    }
 }

@@ -431,6 +431,19 @@ TEST_F (PresetBarTest, SaveDialogNamesThatCannotBeAPresetAreRefused)
         log->saves.back().second (chosen);
         ASSERT_EQ (log->warnings.size(), 1u) << chosen.getFullPathName();
         EXPECT_EQ (log->warnings[0].title, "Could not create preset file!");
+        EXPECT_EQ (log->warnings[0].message, "Please type a name for the new preset.");
+    }
+
+    // A backslash is no separator on Linux, so the dialog hands the name over whole: it is refused, and
+    // the warning says what a name cannot hold.
+    for (const char* name : { "Pad\\Soft", "\\" })
+    {
+        log->warnings.clear();
+        choose ("Add New");
+        log->saves.back().second (user.getChildFile (name));
+        ASSERT_EQ (log->warnings.size(), 1u) << name;
+        EXPECT_EQ (log->warnings[0].title, "Could not create preset file!");
+        EXPECT_EQ (log->warnings[0].message, "A preset name cannot hold any of these characters: / \\");
     }
     EXPECT_EQ (user.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_EQ (root.getNumberOfChildFiles (juce::File::findFiles), 0);
