@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds everything in Release with warnings on and runs every test;
-# then runs the concurrency and hostile-input tests again under AddressSanitizer/UBSan and ThreadSanitizer.
+# then runs the concurrency and hostile-input tests again under AddressSanitizer/UBSan and ThreadSanitizer, and
+# the whole editor test program once more under AddressSanitizer/UBSan.
 # Beside all this, clang builds the fuzz targets and runs them, and runs the DSP tests of a clang build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -59,7 +60,14 @@ if [ "${ORVANEL_SKIP_SANITIZERS:-0}" != "1" ]; then
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
-  sanitized "$BUILD_DIR-asan" "address,undefined" "Hostile|Concurrency" "$unit_tests ui_tests host_tests" &
+  # Under ASan/UBSan the whole editor test program runs once more, beside the tests of those names: window
+  # code reaches the framework's containers and URLs in ways the sanitizers check and Release does not.
+  asan_run() {
+    sanitized "$BUILD_DIR-asan" "address,undefined" "Hostile|Concurrency" "$unit_tests ui_tests host_tests" || return 1
+    echo "== the whole editor test program under ASan/UBSan"
+    bash scripts/with-display.sh "$BUILD_DIR-asan/tests/ui_tests" --gtest_brief=1
+  }
+  asan_run &
   asan=$!
   sanitized "$BUILD_DIR-tsan" "thread" "Concurrency" "$unit_tests ui_tests" &
   tsan=$!
