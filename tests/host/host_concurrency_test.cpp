@@ -1,0 +1,540 @@
+// The built plug-in in a host that saves, restores and automates it from a thread of its own while a person
+// works in its shown editor: real pointer drags and clicks and Undo/Redo keys (xdotool, on the X display)
+// reach the editor window, which is closed and shown again on the way. Nothing may crash or hang, and the
+// last state the host's thread saved must restore, sound, and come back the same from a fresh instance.
+
+#include "HostTestSupport.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace orvanel::host::test
+{
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+// A hung run must not hang CI: past the limit it fails and ends the process.
+class Watchdog
+{
+public:
+    explicit Watchdog (std::chrono::seconds limit)
+        : thread ([this, limit]
+                  {
+                      std::unique_lock<std::mutex> lock (mutex);
+                      if (cv.wait_for (lock, limit, [this] { return done; }))
+                          return;
+                      ADD_FAILURE() << "still running after " << limit.count() << " s: a deadlock or a hang";
+                      std::fflush (stdout);
+                      std::fflush (stderr);
+                      std::_Exit (1);
+                  })
+    {
+    }
+
+    ~Watchdog()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            done = true;
+        }
+        cv.notify_all();
+        thread.join();
+    }
+
+    Watchdog (const Watchdog&) = delete;
+    Watchdog& operator= (const Watchdog&) = delete;
+
+private:
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    std::thread thread;
+};
+
+// The plug-in's own state block inside what the host saves. JUCE's VST3 host keeps the component's state as
+// base64 in <VST3PluginState><IComponent>; JUCE's LV2 host writes Turtle in which the JUCE LV2 wrapper's
+// state is one base64 string. The block starts with copyXmlToBinary's header (magic, length of the XML);
+// whatever a wrapper appends after the XML is kept when the block is rewritten.
+struct PluginBlock
+{
+    juce::MemoryBlock block;
+    std::unique_ptr<juce::XmlElement> xml;
+    // The host's state with another block (as base64) in this one's place.
+    std::function<juce::MemoryBlock (const juce::String&)> rebuild;
+};
+
+PluginBlock decodePluginBlock (const juce::String& base64)
+{
+    PluginBlock result;
+    if (result.block.fromBase64Encoding (base64.trim()))
+        result.xml = juce::AudioProcessor::getXmlFromBinary (result.block.getData(), (int) result.block.getSize());
+    return result;
+}
+
+// Nothing (xml null) when the host's state holds no block of the plug-in's.
+PluginBlock findPluginBlock (const juce::MemoryBlock& hostState)
+{
+    if (std::shared_ptr<juce::XmlElement> wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+    {
+        auto* component = wrapper->getChildByName ("IComponent");
+        if (component == nullptr)
+            return {};
+        auto found = decodePluginBlock (component->getAllSubText());
+        found.rebuild = [wrapper, component] (const juce::String& base64)
+        {
+            component->deleteAllTextElements();
+            component->addTextElement (base64);
+            juce::MemoryBlock result;
+            juce::AudioProcessor::copyXmlToBinary (*wrapper, result);
+            return result;
+        };
+        return found;
+    }
+
+    const auto turtle = hostState.toString();
+    for (int start = turtle.indexOfChar ('"'); start >= 0;)
+    {
+        const int end = turtle.indexOfChar (start + 1, '"');
+        if (end < 0)
+            break;
+        auto found = decodePluginBlock (turtle.substring (start + 1, end));
+        if (found.xml != nullptr)
+        {
+            found.rebuild = [turtle, start, end] (const juce::String& base64)
+            {
+                const auto edited = turtle.substring (0, start + 1) + base64 + turtle.substring (end);
+                return juce::MemoryBlock (edited.toRawUTF8(), edited.getNumBytesAsUTF8());
+            };
+            return found;
+        }
+        start = turtle.indexOfChar (end + 1, '"');
+    }
+    return {};
+}
+
+std::unique_ptr<juce::XmlElement> pluginXmlIn (const juce::MemoryBlock& hostState)
+{
+    return findPluginBlock (hostState).xml;
+}
+
+// The host's state with the plug-in's block edited by `edit` (unchanged when it holds none).
+juce::MemoryBlock withEditedBlock (const juce::MemoryBlock& hostState, const std::function<void (juce::XmlElement&)>& edit)
+{
+    const auto found = findPluginBlock (hostState);
+    if (found.xml == nullptr)
+        return hostState;
+
+    edit (*found.xml);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*found.xml, block);
+    const auto* original = static_cast<const char*> (found.block.getData());
+    const auto xmlEnd = (size_t) 8 + (size_t) juce::ByteOrder::littleEndianInt (original + 4);
+    if (xmlEnd < found.block.getSize())
+        block.append (original + xmlEnd, found.block.getSize() - xmlEnd);
+    return found.rebuild (block.toBase64Encoding());
+}
+
+void setSavedValue (juce::XmlElement& state, const juce::String& id, double value)
+{
+    for (auto* param : state.getChildWithTagNameIterator ("PARAM"))
+        if (param->getStringAttribute ("id") == id)
+            param->setAttribute ("value", value);
+}
+
+// What the host hears of the person's work: gestures begin only when someone handles a control (the host's
+// own writes and restores start none).
+struct GestureCounter final : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begun; }
+
+    std::atomic<int> begun { 0 };
+};
+
+// Runs xdotool, pumping the message loop meanwhile: the host's side of the shown editor lives on it.
+bool xdotool (const juce::StringArray& arguments)
+{
+    juce::StringArray command { "xdotool" };
+    command.addArray (arguments);
+    juce::ChildProcess process;
+    if (! process.start (command, 0))
+        return false;
+    const auto end = Clock::now() + std::chrono::seconds (10);
+    while (process.isRunning())
+    {
+        if (Clock::now() > end)
+        {
+            process.kill();
+            return false;
+        }
+        pumpMessages (2);
+    }
+    return process.getExitCode() == 0;
+}
+
+// The host's thread: bounded turns of a random parameter write and a save, with a restore of one of the
+// given states every fourth turn. Keeps the last state it saved.
+class HostThread
+{
+public:
+    HostThread (juce::AudioPluginInstance& p, const std::vector<juce::MemoryBlock>& s,
+                const juce::AudioProcessorParameter* mix)
+        : plugin (p), states (s), dryWet (mix), thread ([this] { run(); })
+    {
+    }
+
+    // Never leaves with the thread running; the watchdog ends a run that cannot stop.
+    ~HostThread()
+    {
+        while (! finish())
+        {
+        }
+    }
+
+    HostThread (const HostThread&) = delete;
+    HostThread& operator= (const HostThread&) = delete;
+
+    // Stops after the current turn. The turn may be waiting for the message thread (JUCE's VST3 host saves
+    // and restores under the message-manager lock), so this one keeps running the loop meanwhile.
+    bool finish()
+    {
+        stop = true;
+        const bool ended = pumpMessagesUntil ([this] { return finished.load(); }, 30000);
+        if (ended && thread.joinable())
+            thread.join();
+        return ended;
+    }
+
+    juce::MemoryBlock lastSaved() const
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        return saved;
+    }
+
+    std::atomic<int> turns { 0 }, restores { 0 };
+    // Set when the loop used up its turns or its time before it was asked to stop.
+    std::atomic<bool> ranOut { false };
+    static constexpr int maxTurns = 10000;
+
+private:
+    void run()
+    {
+        juce::Random random (20270117);
+        const auto& parameters = plugin.getParameters();
+        const auto end = Clock::now() + std::chrono::seconds (60);
+        for (int turn = 0; turn < maxTurns && ! stop && Clock::now() < end; ++turn)
+        {
+            auto* parameter = parameters[random.nextInt (parameters.size())];
+            // A mix short of all-wet keeps the dry sine in the final render whatever else is drawn.
+            parameter->setValueNotifyingHost (random.nextFloat() * (parameter == dryWet ? 0.9f : 1.0f));
+
+            juce::MemoryBlock block;
+            plugin.getStateInformation (block);
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                saved = block;
+            }
+
+            if (turn % 4 == 3)
+            {
+                const auto& state = states[(size_t) (turn / 4) % states.size()];
+                plugin.setStateInformation (state.getData(), (int) state.getSize());
+                ++restores;
+            }
+            ++turns;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+        ranOut = ! stop;
+        finished = true;
+    }
+
+    juce::AudioPluginInstance& plugin;
+    const std::vector<juce::MemoryBlock>& states;
+    const juce::AudioProcessorParameter* dryWet;
+    std::atomic<bool> stop { false }, finished { false };
+    mutable std::mutex mutex;
+    juce::MemoryBlock saved;
+    std::thread thread;
+};
+
+class HostConcurrency : public ::testing::TestWithParam<PluginKind>
+{
+protected:
+    void TearDown() override
+    {
+        closeEditor();
+        if (plugin != nullptr)
+        {
+            plugin->removeListener (&gestures);
+            plugin->releaseResources();
+        }
+    }
+
+    void processSilentBlock()
+    {
+        juce::AudioBuffer<float> buffer (juce::jmax (plugin->getTotalNumInputChannels(),
+                                                     plugin->getTotalNumOutputChannels()), 256);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin->processBlock (buffer, midi);
+    }
+
+    // The host hands its values over with the next block (an LV2 reads them from its ports only then).
+    void handOver()
+    {
+        processSilentBlock();
+        pumpMessages (100);
+    }
+
+    // Hands blocks over and runs the loop until `condition` holds (at most three seconds).
+    bool handOverUntil (const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 150 && ! condition(); ++i)
+        {
+            processSilentBlock();
+            pumpMessages (20);
+        }
+        return condition();
+    }
+
+    juce::MemoryBlock saveAfter (std::initializer_list<std::pair<const char*, const char*>> values)
+    {
+        for (const auto& [id, value] : values)
+            set (*plugin, GetParam(), id, value);
+        handOver();
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        return state;
+    }
+
+    // In the display's lower right corner, away from where other tests' windows open.
+    void showEditor()
+    {
+        editor.reset (plugin->createEditor());
+        ASSERT_NE (editor, nullptr);
+        window = std::make_unique<juce::DocumentWindow> ("Orvanel Delay", juce::Colours::black, 0);
+        window->setContentNonOwned (editor.get(), true);
+        const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        window->setTopLeftPosition (juce::jmax (area.getX(), area.getRight() - window->getWidth() - 20),
+                                    juce::jmax (area.getY(), area.getBottom() - window->getHeight() - 20));
+        window->setVisible (true);
+        window->toFront (true);
+        pumpMessages (500);
+        origin = editor->getScreenPosition();
+    }
+
+    void closeEditor()
+    {
+        if (window != nullptr)
+        {
+            window->setVisible (false);
+            window->clearContentComponent();
+            window.reset();
+        }
+        editor.reset();
+        pumpMessages (200);
+    }
+
+    // Pointer positions in the editor's 820 x 620 layout, on the screen.
+    juce::String x (int editorX) const { return juce::String (origin.x + editorX); }
+    juce::String y (int editorY) const { return juce::String (origin.y + editorY); }
+
+    bool drag (juce::Point<int> from, juce::Point<int> to)
+    {
+        juce::StringArray arguments { "mousemove", x (from.x), y (from.y), "mousedown", "1" };
+        for (int step = 1; step <= 5; ++step)
+        {
+            const auto p = from + (to - from) * step / 5;
+            arguments.addArray ({ "sleep", "0.01", "mousemove", x (p.x), y (p.y) });
+        }
+        arguments.addArray ({ "sleep", "0.01", "mouseup", "1" });
+        ++edits;
+        return xdotool (arguments);
+    }
+
+    bool click (juce::Point<int> at)
+    {
+        ++edits;
+        // Press and release as they come (xdotool's "click" waits a tenth of a second between them).
+        return xdotool ({ "mousemove", x (at.x), y (at.y), "mousedown", "1", "mouseup", "1" });
+    }
+
+    bool keys (const char* combination)
+    {
+        ++edits;
+        return xdotool ({ "key", "--clearmodifiers", combination });
+    }
+
+    // A person's second or two in the editor: knob drags, a drag over the modulation editor, clicks on a button
+    // or the delay-mode strip and on the source selector, and Undo/Redo from the keyboard.
+    void personEdits (juce::Random& random)
+    {
+        // Knob centres (Del1/Delay/Pitch, Var, grain, scrub, randomness, filters, feedback); the gains and the
+        // mix stay out so the final render keeps its dry sine.
+        const juce::Point<int> knobs[] { { 50, 114 },  { 230, 114 }, { 50, 216 },  { 140, 216 }, { 230, 216 },
+                                         { 590, 114 }, { 680, 114 }, { 770, 114 }, { 50, 318 },  { 140, 318 } };
+        // The Triplet, Glide, DelayMod and GateFbk buttons and the delay-mode strip.
+        const juce::Point<int> buttons[] { { 95, 96 }, { 95, 198 }, { 95, 234 }, { 95, 318 }, { 140, 114 } };
+
+        // On the title first: the window comes to the front and the editor takes the keyboard.
+        EXPECT_TRUE (click ({ 140, 30 }));
+        for (int round = 0; round < 2; ++round)
+        {
+            for (int i = 0; i < 2; ++i)
+            {
+                const auto knob = knobs[random.nextInt ((int) std::size (knobs))];
+                EXPECT_TRUE (drag (knob, knob + juce::Point<int> (random.nextInt ({ -6, 7 }), random.nextInt ({ -40, 41 }))));
+            }
+            // The modulation editor: the panel below the source selector.
+            const juce::Point<int> from { random.nextInt ({ 30, 790 }), random.nextInt ({ 430, 600 }) };
+            const juce::Point<int> to { random.nextInt ({ 30, 790 }), random.nextInt ({ 430, 600 }) };
+            EXPECT_TRUE (drag (from, to));
+            EXPECT_TRUE (click (buttons[random.nextInt ((int) std::size (buttons))]));
+            EXPECT_TRUE (click ({ 40 + 50 * random.nextInt (8), 393 }));
+            EXPECT_TRUE (keys ("ctrl+z"));
+            EXPECT_TRUE (keys ("ctrl+z"));
+            EXPECT_TRUE (keys ("ctrl+shift+z"));
+        }
+    }
+
+    // Renders 0.1 s of a 440 Hz sine at half scale in 256-sample blocks.
+    juce::AudioBuffer<float> renderSine()
+    {
+        juce::AudioBuffer<float> sine (2, 4800);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < sine.getNumSamples(); ++i)
+                sine.setSample (ch, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 440.0 * i / 48000.0));
+        RenderSettings settings;
+        settings.sampleRate = 48000.0;
+        settings.blockSize = 256;
+        settings.settleMilliseconds = 100;
+        settings.preRollSeconds = 0.0;
+        plugin->releaseResources();
+        return render (*plugin, sine, settings);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<juce::DocumentWindow> window;
+    juce::Point<int> origin;
+    GestureCounter gestures;
+    int edits = 0;
+};
+
+TEST_P (HostConcurrency, SavesAndRestoresOnAHostThreadWhileAPersonEditsTheShownEditor)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display: the editor cannot be shown";
+    if (! xdotool ({ "getmouselocation" }))
+        GTEST_SKIP() << "no xdotool: no input can reach the editor";
+
+    const Watchdog watchdog (std::chrono::seconds (120));
+    const auto started = Clock::now();
+    const auto kind = GetParam();
+
+    plugin = loadBuilt (kind, 48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    plugin->enableAllBuses();
+    plugin->prepareToPlay (48000.0, 256);
+    plugin->addListener (&gestures);
+    handOver();
+
+    // The states the host restores: a free delay, a pitched one with a source on, the first with its mix off
+    // the 0.001 grid (as a hand-edited or foreign project could hold it), the second with sections locked.
+    std::vector<juce::MemoryBlock> states;
+    states.push_back (saveAfter ({ { "DelayChooser", "0" }, { "Del1", "375" }, { "Feedback", "0.3" }, { "DryWet", "0.25" } }));
+    states.push_back (saveAfter ({ { "DelayChooser", "2" }, { "Pitch", "60" }, { "GainFreq", "40" },
+                                   { "isOn_lfo-1", "1" }, { "DryWet", "0.6" } }));
+    states.push_back (withEditedBlock (states[0], [] (juce::XmlElement& xml) { setSavedValue (xml, "DryWet", 0.12345); }));
+    states.push_back (withEditedBlock (states[1], [] (juce::XmlElement& xml) { xml.setAttribute ("UI_BYPASSED", "LFO_1;DryWet;"); }));
+    ASSERT_FALSE (states[2] == states[0]);
+    ASSERT_FALSE (states[3] == states[1]);
+    plugin->setStateInformation (states[2].getData(), (int) states[2].getSize());
+    handOver();
+    ASSERT_NEAR (savedParameterValue (*plugin, "DryWet").value_or (-1.0), 0.12345, 1.0e-3)
+        << "the edited state was taken (its mix kept or put on the grid)";
+
+    showEditor();
+    ASSERT_NE (window, nullptr);
+
+    // Before the host's thread starts, the person's way in is checked once: the Feedback knob (0.3 of 0..2,
+    // 0.15 normalised, from the restored state) dragged 40 pixels up rises, and Undo from the keyboard takes
+    // the drag back.
+    auto* feedback = findParameter (*plugin, "Feedback");
+    ASSERT_NE (feedback, nullptr);
+    ASSERT_NEAR (feedback->getValue(), 0.15f, 1.0e-6f);
+    ASSERT_TRUE (click ({ 140, 30 }));
+    ASSERT_TRUE (drag ({ 50, 318 }, { 50, 278 }));
+    EXPECT_TRUE (handOverUntil ([&] { return feedback->getValue() > 0.2f; })) << "the drag reached the plug-in";
+    ASSERT_TRUE (keys ("ctrl+z"));
+    EXPECT_TRUE (handOverUntil ([&] { return std::abs (feedback->getValue() - 0.15f) < 1.0e-6f; }))
+        << "Undo reached the editor: " << feedback->getValue();
+
+    juce::Random random (20270118);
+    {
+        const int gesturesBefore = gestures.begun.load();
+        HostThread host (*plugin, states, findParameter (*plugin, "DryWet"));
+
+        personEdits (random);
+        for (int reopen = 0; reopen < 2; ++reopen)
+        {
+            closeEditor();
+            showEditor();
+            ASSERT_NE (window, nullptr);
+            personEdits (random);
+        }
+
+        ASSERT_TRUE (host.finish()) << "the host's thread ended";
+        EXPECT_GT (host.turns.load(), 0);
+        EXPECT_FALSE (host.ranOut.load()) << "the host's loop ran through the whole edit";
+        closeEditor();
+
+        const auto last = host.lastSaved();
+        ASSERT_FALSE (last.isEmpty());
+        std::printf ("[          ] %s: %d host turns (%d restores), %d edits, %d gestures heard, %.1f s\n",
+                     kindName (kind), host.turns.load(), host.restores.load(), edits,
+                     gestures.begun.load() - gesturesBefore, std::chrono::duration<double> (Clock::now() - started).count());
+
+        // The VST3 tells the host of the person's gestures as they happen (JUCE's LV2 host hears of them
+        // only through processed blocks, which this host's thread does not run).
+        if (kind == PluginKind::vst3)
+        {
+            EXPECT_GT (gestures.begun.load(), gesturesBefore) << "the person's edits reached the editor";
+        }
+
+        plugin->setStateInformation (last.getData(), (int) last.getSize());
+        const auto lastXml = pluginXmlIn (last);
+        ASSERT_NE (lastXml, nullptr);
+        const auto restored = savedPluginState (*plugin);
+        ASSERT_NE (restored, nullptr);
+        EXPECT_TRUE (restored->isEquivalentTo (lastXml.get(), false)) << "the plug-in took the last saved state";
+
+        const auto output = renderSine();
+        EXPECT_TRUE (allFinite (output));
+        EXPECT_GT (peakOf (output), 0.0f);
+
+        auto fresh = loadBuilt (kind, 48000.0, 256);
+        ASSERT_NE (fresh, nullptr);
+        fresh->setStateInformation (last.getData(), (int) last.getSize());
+        pumpMessages (50);
+        const auto again = savedPluginState (*fresh);
+        ASSERT_NE (again, nullptr);
+        EXPECT_TRUE (again->isEquivalentTo (lastXml.get(), false))
+            << "saved back:\n" << again->toString() << "\nlast saved:\n" << lastXml->toString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (BuiltPlugin, HostConcurrency, ::testing::Values (PluginKind::vst3, PluginKind::lv2),
+                          [] (const ::testing::TestParamInfo<PluginKind>& p) { return std::string (kindName (p.param)); });
+} // namespace
+} // namespace orvanel::host::test
