@@ -234,7 +234,7 @@ void ValueTreeHandler::refreshDelayGroup() noexcept
         return;
     const GenHandler::StateUse use (*genHandler);
     if (use)
-        convertDelay (use.get(), processor.getSampleRate());
+        convertDelay (use.get(), use.get()->sampleRate);
 }
 
 void ValueTreeHandler::applyMidiPitch (float normalisedPitch) noexcept
@@ -313,8 +313,10 @@ void ValueTreeHandler::setParameterGen (const juce::String& id)
     if (! use)
         return;
 
+    // The rate this DSP state was made for, read from the pinned state: the processor's own rate is a plain
+    // value that a host preparing on its thread rewrites while conversions run on others.
     auto* state = use.get();
-    const double sampleRate = processor.getSampleRate();
+    const double sampleRate = state->sampleRate;
 
     switch (found->second)
     {
