@@ -49,17 +49,17 @@ if [ "${ORVANEL_SKIP_SANITIZERS:-0}" != "1" ]; then
   # Only the test programs are built here; the host tests bring the VST3 and LV2 they load.
   unit_tests="dsp_tests engine_tests core_tests modulation_tests presets_tests"
   sanitized() {
-    local dir=$1 flags=$2 pattern=$3 targets=$4
+    local dir=$1 flags=$2 pattern=$3 targets=$4 exclude=${5:-}
     # -O1 -g1: enough for readable reports, and far quicker to compile than -O2 -g with instrumentation.
     cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
       -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DORVANEL_SANITIZE="$flags" -DORVANEL_BUILD_BENCH=OFF >/dev/null
     # shellcheck disable=SC2086
     cmake --build "$dir" -j"$half" --target $targets >/dev/null
-    bash scripts/with-display.sh ctest --test-dir "$dir" --output-on-failure -j"$half" -R "$pattern"
+    bash scripts/with-display.sh ctest --test-dir "$dir" --output-on-failure -j"$half" -R "$pattern" ${exclude:+-E "$exclude"}
   }
   export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
   # Under ASan/UBSan the whole editor test program runs once more, beside the tests of those names: window
   # code reaches the framework's containers and URLs in ways the sanitizers check and Release does not.
   asan_run() {
@@ -69,7 +69,9 @@ if [ "${ORVANEL_SKIP_SANITIZERS:-0}" != "1" ]; then
   }
   asan_run &
   asan=$!
-  sanitized "$BUILD_DIR-tsan" "thread" "Concurrency" "$unit_tests ui_tests" &
+  # The built VST3 in the host (the LV2 host is too slow under ThreadSanitizer for the test's time bounds; it
+  # runs in the ASan/UBSan build).
+  sanitized "$BUILD_DIR-tsan" "thread" "Concurrency" "$unit_tests ui_tests host_tests" "HostConcurrency.*/LV2" &
   tsan=$!
   status=0
   wait $asan || status=1
