@@ -133,11 +133,10 @@ void GestureHistory::parameterGestureChanged (int parameterIndex, bool gestureIs
         || ! juce::isPositiveAndBelow (parameterIndex, (int) entries.size()))
         return;
 
-    auto* parameter = processor.getParameters()[parameterIndex];
-    auto& entry = entries[(size_t) parameterIndex];
-
     if (gestureIsStarting)
     {
+        auto* parameter = processor.getParameters()[parameterIndex];
+        auto& entry = entries[(size_t) parameterIndex];
         if (openGestures == 0)
             beginStep();
         ++openGestures;
@@ -146,14 +145,38 @@ void GestureHistory::parameterGestureChanged (int parameterIndex, bool gestureIs
         return;
     }
 
+    gestureEnded (parameterIndex, true);
+}
+
+void GestureHistory::gestureEnded (int parameterIndex, bool recordStep)
+{
+    auto& entry = entries[(size_t) parameterIndex];
+
     // An end without a begin (a gesture begun before this recorder listened) records nothing.
     if (entry.depth == 0)
         return;
     --openGestures;
-    if (--entry.depth == 0)
+    if (--entry.depth == 0 && recordStep)
     {
+        auto* parameter = processor.getParameters()[parameterIndex];
         const float now = parameter->getValue();
         if (now != entry.startValue)
             undoManager.perform (new ParameterChange (*this, *parameter, entry.startValue, now));
     }
+}
+
+void GestureHistory::endOpenGestures()
+{
+    // Off the message thread (an editor deleted on a host's thread under the message manager's lock) the
+    // bookkeeping closes, but the undo manager, the message thread's, is left alone.
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    const auto& parameters = processor.getParameters();
+    for (int i = 0; i < (int) entries.size(); ++i)
+        while (entries[(size_t) i].depth > 0)
+        {
+            gestureEnded (i, onMessageThread);
+            ++replaying;
+            parameters[i]->endChangeGesture();
+            --replaying;
+        }
 }

@@ -52,6 +52,11 @@ public:
     // The history that records into undoManager, if any.
     static GestureHistory* find (juce::UndoManager& undoManager);
 
+    // Ends every parameter gesture still open, as its end would: the host hears the end, and on the message
+    // thread the step takes what the gesture changed. An editor going away in the middle of a drag calls it,
+    // so neither the host's gesture nor the undo step stays open for good.
+    void endOpenGestures();
+
     // Whether a recorded change is being undone or redone right now.
     bool isReplaying() const noexcept { return replaying > 0; }
 
@@ -66,6 +71,7 @@ private:
 
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+    void gestureEnded (int parameterIndex, bool recordStep);
 
     juce::AudioProcessor& processor;
     juce::UndoManager& undoManager;

@@ -63,6 +63,9 @@ MainWindow::MainWindow (ProcessorObj& p, const SourceEditorFactories& editors)
 MainWindow::~MainWindow()
 {
     stopTimer();
+    // A drag cut short by the window going away still ends, for the host and for Undo.
+    if (processor.valueTreeHandler != nullptr)
+        processor.valueTreeHandler->gestureHistory.endOpenGestures();
     removeKeyListener (commandManager.getKeyMappings());
     setLookAndFeel (nullptr);
 }

@@ -337,3 +337,32 @@ TEST_F (GestureUndo, StatesLackingSourceTreesPlayDefaultsAndTheWindowWritesNothi
         host.clear();
     }
 }
+
+// The window goes away in the middle of a knob drag: the host hears the gesture end, and the drag so far is
+// one undo step that a new window's Undo takes back.
+TEST_F (GestureUndo, ADragCutShortByClosingTheWindowEndsAndIsUndoable)
+{
+    open();
+    auto& knob = *window->mainPanel.knobFor ("Feedback")->knob;
+    const float before = plainOf (processor, "Feedback");
+    const juce::Point<float> from { knob.getWidth() / 2.0f, knob.getHeight() / 2.0f };
+    const Mods left (Mods::leftButtonModifier);
+    host.clear();
+    knob.mouseDown (uitest::mouseEvent (knob, from, left, 1, from));
+    knob.mouseDrag (uitest::mouseEvent (knob, from.translated (0.0f, -40.0f), left, 1, from, true));
+    const float dragged = plainOf (processor, "Feedback");
+    ASSERT_NE (dragged, before);
+
+    window->removeFromDesktop();
+    window.reset();
+    settle();
+    const auto events = host.events();
+    ASSERT_FALSE (events.empty());
+    EXPECT_EQ (events.front(), "begin Feedback");
+    EXPECT_EQ (events.back(), "end Feedback");
+    EXPECT_FLOAT_EQ (plainOf (processor, "Feedback"), dragged);
+
+    open();
+    undo();
+    EXPECT_FLOAT_EQ (plainOf (processor, "Feedback"), before);
+}
