@@ -35,6 +35,8 @@ TEST_F (ModulationPanel, RealEditorsFollowTheShapeOfTheChosenSource)
                                                      : LFOpanel::layoutFor (800, 235).otherEditors);
         uitest::snapshot (window, c.snapshot);
     }
-    // The random editor sets the kind of the source it shows: "ChaosMode" missing reads as "Hold", kind 2.
+    // The engine sets the kind of a source whose shape the host changed at its next timer turn: "ChaosMode"
+    // missing reads as "Hold", kind 2.
+    EXPECT_TRUE (uitest::pumpUntil ([this] { return source (3).sourceKind == 2; }));
     EXPECT_EQ (source (3).sourceKind, 2);
 }
