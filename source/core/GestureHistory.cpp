@@ -1,7 +1,5 @@
 #include "core/GestureHistory.h"
 
-#include <algorithm>
-
 // One parameter's change in a recorded gesture. The first perform is the gesture itself, already done.
 class GestureHistory::ParameterChange final : public juce::UndoableAction
 {
@@ -46,30 +44,32 @@ private:
 //==============================================================================
 namespace
 {
-// Which history records into which undo manager. Instances are built and destroyed on hosts' threads.
-juce::SpinLock registryLock;
-std::vector<std::pair<juce::UndoManager*, GestureHistory*>>& registry()
-{
-    static std::vector<std::pair<juce::UndoManager*, GestureHistory*>> entries;
-    return entries;
-}
+// The Step scopes open on the message thread, and whether one of them has begun its undo step yet.
+int openStepScopes = 0;
+bool scopeStepBegun = false;
 } // namespace
 
-GestureHistory* GestureHistory::find (juce::UndoManager& um)
+GestureHistory::Step::Step()
 {
-    const juce::SpinLock::ScopedLockType lock (registryLock);
-    for (const auto& [manager, h] : registry())
-        if (manager == &um)
-            return h;
-    return nullptr;
+    jassert (juce::MessageManager::existsAndIsCurrentThread());
+    if (openStepScopes++ == 0)
+        scopeStepBegun = false;
+}
+
+GestureHistory::Step::~Step()
+{
+    --openStepScopes;
 }
 
 void GestureHistory::beginStep (juce::UndoManager& um, const juce::String& name)
 {
-    if (auto* history = find (um))
-        history->beginStep (name);
-    else
-        um.beginNewTransaction (name);
+    if (openStepScopes > 0)
+    {
+        if (scopeStepBegun)
+            return;
+        scopeStepBegun = true;
+    }
+    um.beginNewTransaction (name);
 }
 
 //==============================================================================
@@ -80,51 +80,12 @@ GestureHistory::GestureHistory (juce::AudioProcessor& processorToUse, juce::Undo
     entries.resize ((size_t) parameters.size());
     for (auto* parameter : parameters)
         parameter->addListener (this);
-
-    const juce::SpinLock::ScopedLockType lock (registryLock);
-    registry().emplace_back (&undoManager, this);
 }
 
 GestureHistory::~GestureHistory()
 {
-    {
-        const juce::SpinLock::ScopedLockType lock (registryLock);
-        auto& all = registry();
-        all.erase (std::remove_if (all.begin(), all.end(), [this] (const auto& e) { return e.second == this; }),
-                   all.end());
-    }
     for (auto* parameter : processor.getParameters())
         parameter->removeListener (this);
-}
-
-GestureHistory::Step::Step (GestureHistory& h, const juce::String& name) : history (&h)
-{
-    jassert (juce::MessageManager::existsAndIsCurrentThread());
-    history->beginStep (name);
-    ++history->openSteps;
-}
-
-GestureHistory::Step::Step (juce::UndoManager& um, const juce::String& name) : history (find (um))
-{
-    if (history == nullptr)
-    {
-        um.beginNewTransaction (name);
-        return;
-    }
-    history->beginStep (name);
-    ++history->openSteps;
-}
-
-GestureHistory::Step::~Step()
-{
-    if (history != nullptr)
-        --history->openSteps;
-}
-
-void GestureHistory::beginStep (const juce::String& name)
-{
-    if (openSteps == 0 && replaying == 0)
-        undoManager.beginNewTransaction (name);
 }
 
 void GestureHistory::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
@@ -138,7 +99,7 @@ void GestureHistory::parameterGestureChanged (int parameterIndex, bool gestureIs
         auto* parameter = processor.getParameters()[parameterIndex];
         auto& entry = entries[(size_t) parameterIndex];
         if (openGestures == 0)
-            beginStep();
+            beginStep (undoManager);
         ++openGestures;
         if (entry.depth++ == 0)
             entry.startValue = parameter->getValue();

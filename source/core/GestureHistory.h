@@ -6,8 +6,8 @@
 
 // Turns the person's gestures on parameters into undo steps. A gesture is what the editor's controls
 // bracket with beginChangeGesture / endChangeGesture (a knob drag, a typed value, a click on a switch, a
-// drop of a source): the first parameter gesture to begin, when none is open, begins a new undo
-// transaction, and each parameter the gesture changed joins it as one action when its gesture ends.
+// drop of a source): the first parameter gesture to begin, when none is open, begins a new undo step
+// (beginStep), and each parameter the gesture changed joins it as one action when its gesture ends.
 // Values set without a gesture (host automation, restores, preset loads, MIDI, the bridge's re-sends) are
 // never recorded, so Undo never moves them.
 //
@@ -25,40 +25,24 @@ public:
     GestureHistory (const GestureHistory&) = delete;
     GestureHistory& operator= (const GestureHistory&) = delete;
 
-    // A gesture of several parts (a shape and its law, a switch that also moves another value): every
-    // parameter gesture and transaction begun inside the scope joins the one step it begins. Nested
-    // scopes join the outermost.
+    // One gesture of several parts (a shape and its law, a switch whose click also moves another value):
+    // the first step begun inside the scope is the one every later part joins. Message thread.
     class Step
     {
     public:
-        Step (GestureHistory&, const juce::String& name);
-        // The history recording into undoManager; where none does, only a new transaction.
-        Step (juce::UndoManager& undoManager, const juce::String& name);
+        Step();
         ~Step();
-
-    private:
-        GestureHistory* history;
         JUCE_DECLARE_NON_COPYABLE (Step)
     };
 
-    // Begins a new undo transaction for a gesture of the person's, unless a Step scope is open (then the
-    // gesture joins it). Editors call it where a gesture of theirs starts.
-    void beginStep (const juce::String& name = {});
-
-    // beginStep on the history that records into undoManager, or, where none does (an editor tested on
-    // its own), a plain new transaction.
-    static void beginStep (juce::UndoManager& undoManager, const juce::String& name);
-
-    // The history that records into undoManager, if any.
-    static GestureHistory* find (juce::UndoManager& undoManager);
+    // Begins a new undo transaction for a gesture of the person's, unless a Step scope already began one
+    // (then the gesture joins it). Editors call it where a gesture of theirs starts. Message thread.
+    static void beginStep (juce::UndoManager& undoManager, const juce::String& name = {});
 
     // Ends every parameter gesture still open, as its end would: the host hears the end, and on the message
     // thread the step takes what the gesture changed. An editor going away in the middle of a drag calls it,
     // so neither the host's gesture nor the undo step stays open for good.
     void endOpenGestures();
-
-    // Whether a recorded change is being undone or redone right now.
-    bool isReplaying() const noexcept { return replaying > 0; }
 
 private:
     struct Entry
@@ -77,6 +61,5 @@ private:
     juce::UndoManager& undoManager;
     std::vector<Entry> entries;
     int openGestures = 0;
-    int openSteps = 0;
     int replaying = 0;
 };

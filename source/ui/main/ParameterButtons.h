@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/GestureHistory.h"
 #include "ui/controls/ToggleControl.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,15 +20,18 @@ public:
     // The parameter's attachment reports the host's changes through the same click callbacks.
     bool isHandlingUserClick() const noexcept { return handlingUserClick; }
 
+    // A user's click is one undo step, whatever else its handler moves with the button's own parameter.
     void mouseDown (const juce::MouseEvent& e) override
     {
         const juce::ScopedValueSetter<bool> user (handlingUserClick, true);
+        const GestureHistory::Step oneStep;
         juce::TextButton::mouseDown (e);
     }
 
     void mouseUp (const juce::MouseEvent& e) override
     {
         const juce::ScopedValueSetter<bool> user (handlingUserClick, true);
+        const GestureHistory::Step oneStep;
         juce::TextButton::mouseUp (e);
     }
 
@@ -35,6 +39,7 @@ public:
     void handleCommandMessage (int commandId) override
     {
         const juce::ScopedValueSetter<bool> user (handlingUserClick, true);
+        const GestureHistory::Step oneStep;
         juce::TextButton::handleCommandMessage (commandId);
     }
 

@@ -42,11 +42,11 @@ DrawContainer::DrawContainer (LFOProcessor& lfoProcessorToUse, juce::AudioProces
         const auto image = createPresetImage (preset.shape);
         b->setImages (image.get());
         b->setTooltip (preset.name);
-        b->onClick = [this, preset, undo = &um]
+        b->onClick = [this, preset]
         {
             // The shape under the law in force, then the button's law, both now and as one undo step:
             // nothing of the click is left queued.
-            const GestureHistory::Step step (*undo, "Gen Draw Shape");
+            const GestureHistory::Step oneStep;
             draw.makeStandardCurve (preset.shape);
             curveTypeCombo.setSelectedId (preset.curveType, juce::sendNotificationSync);
         };

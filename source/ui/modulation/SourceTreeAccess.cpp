@@ -39,6 +39,21 @@ public:
 
     int getSizeInUnits() override { return (int) sizeof (*this) + 16; }
 
+    // A drag writes the same property at every move: like a tree's own property action, the step keeps one
+    // action from the value before the first write to the value after the last.
+    juce::UndoableAction* createCoalescedAction (juce::UndoableAction* next) override
+    {
+        auto* later = dynamic_cast<SourcePropertyChange*> (next);
+        if (later == nullptr || &later->apvts != &apvts || later->sourceId != sourceId || later->key != key)
+            return nullptr;
+
+        auto* merged = new SourcePropertyChange (apvts, sourceId, key, later->newValue);
+        merged->hadValue = hadValue;
+        merged->oldValue = oldValue;
+        merged->isRedo = true;
+        return merged;
+    }
+
 private:
     // The source's tree, added at its defaults where the state lacks it: a person's edit completes it.
     juce::ValueTree treeToWrite()

@@ -366,3 +366,32 @@ TEST_F (GestureUndo, ADragCutShortByClosingTheWindowEndsAndIsUndoable)
     undo();
     EXPECT_FLOAT_EQ (plainOf (processor, "Feedback"), before);
 }
+
+// In Sync mode a click on "3" puts the triplet switch on and moves "Delay" onto the new grid: one click, one
+// undo step, which gives both back, each to the host inside a gesture of its own.
+TEST_F (GestureUndo, ASwitchClickThatAlsoMovesTheDelayIsOneStep)
+{
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "events go through the window's peer";
+    host.hostSets (*bridge().apvts.getParameter ("DelayChooser"), 1.0f);
+    host.hostSets (*bridge().apvts.getParameter ("Triplet"), 0.0f);
+    host.hostSets (*bridge().apvts.getParameter ("Dotted"), 0.0f);
+    host.hostSets (*bridge().apvts.getParameter ("Delay"), 14.504f);
+    open();
+    const auto before = stateText (processor);
+
+    auto& triplet = *window->mainPanel.triplet;
+    const auto at = centreOf (triplet);
+    uitest::sendToWindow (*window, at);
+    uitest::sendToWindow (*window, at, Mods (Mods::leftButtonModifier));
+    uitest::sendToWindow (*window, at);
+    settle (20);
+    ASSERT_FLOAT_EQ (plainOf (processor, "Triplet"), 1.0f);
+    ASSERT_NE (plainOf (processor, "Delay"), 14.504f) << "the delay moved onto the triplet grid";
+
+    host.clear();
+    undo();
+    EXPECT_EQ (stateText (processor), before);
+    expectWholeGestures (host.events(), "undo of the click");
+    EXPECT_FALSE (bridge().undoManager.canUndo());
+}

@@ -95,6 +95,23 @@ TEST_F (StepEditor, FastDragFillsTheGapAsOneUndoStep)
     EXPECT_FLOAT_EQ (source (3).stepTable[5], 1.0f);
 }
 
+// The writes at every move of a drag fold into one action of the step, as a tree's own property writes
+// do, so a long drag does not crowd older steps out of the history.
+TEST_F (StepEditor, ALongDragIsOneActionOfItsStep)
+{
+    auto& v = view();
+    const auto button = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const juce::Point<float> from { 10.0f, 10.0f };
+    v.mouseDown (uitest::mouseEvent (v, from, button, 1, from));
+    for (int i = 1; i <= 40; ++i)
+        v.mouseDrag (uitest::mouseEvent (v, { 10.0f + 10.0f * (float) i, 10.0f + (float) (i % 7) * 10.0f }, button, 1, from, true));
+    EXPECT_EQ (undo.getNumActionsInCurrentTransaction(), 1);
+    v.mouseUp (uitest::mouseEvent (v, { 410.0f, 10.0f }, {}, 1, from, true));
+
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (steps(), SourceTree::defaultStepsText());
+}
+
 // Each button press is a gesture of its own: one undo step each, after the stroke's own.
 TEST_F (StepEditor, EachButtonEditIsAnUndoStepOfItsOwn)
 {
