@@ -25,17 +25,19 @@ void write(ProcessorObj& engine, juce::MemoryBlock& destData)
     if (engine.valueTreeHandler == nullptr)
         return;
 
-    auto state = engine.valueTreeHandler->copyState();
+    // The lock list and the current preset are read in the same step as the tree: a restore, preset load or
+    // "Initialize" on another thread is in the copy whole or not at all.
+    juce::String path, lockText;
+    auto state = engine.valueTreeHandler->copyState([&] {
+        if (engine.presetService != nullptr)
+        {
+            path = engine.presetService->getCurrentPresetPath();
+            lockText = engine.presetService->getLockedIdsText();
+        }
+    });
     auto xml = state.createXml();
     if (xml == nullptr)
         return;
-
-    juce::String path, lockText;
-    if (engine.presetService != nullptr)
-    {
-        path = engine.presetService->getCurrentPresetPath();
-        lockText = engine.presetService->getLockedIdsText();
-    }
 
     xml->setAttribute(presetPathAttribute, path);
     xml->setAttribute(lockListAttribute, lockText);
@@ -73,26 +75,49 @@ bool restore(ProcessorObj& engine, const void* data, int sizeInBytes)
     if (xml == nullptr)
         return false;
 
-    if (engine.presetService != nullptr)
+    // What the new state holds besides the tree is worked out first (the disk is read here) and set in the
+    // same step as the tree, so a save on another thread never pairs one state's lock list or preset with
+    // another's values.
+    auto* presets = engine.presetService.get();
+    juce::File preset;
+    if (presets != nullptr)
     {
         const auto path = xml->getStringAttribute(presetPathAttribute);
-        // A relative or empty path names no preset; juce::File would assert on it.
-        if (juce::File::isAbsolutePath(path) && path.getNumBytesAsUTF8() <= maxPresetPathBytes)
-            engine.presetService->initLoadPreset(juce::File(path));
+        // A relative or empty path names no preset; juce::File would assert on it. A preset that no
+        // longer exists under the root leaves the current one as it is.
+        if (juce::File::isAbsolutePath(path) && path.getNumBytesAsUTF8() <= maxPresetPathBytes
+            && presets->isPresetUnderRoot(juce::File(path)))
+            preset = juce::File(path);
     }
     xml->removeAttribute(presetPathAttribute);
 
     const auto lockText = xml->getStringAttribute(lockListAttribute);
     xml->removeAttribute(lockListAttribute);
-    if (engine.presetService != nullptr)
-        engine.presetService->setLockedIdsFromText(lockText);
+    juce::StringArray locks;
+    if (presets != nullptr)
+        locks = presets->lockedIdsFromText(lockText);
+
+    const auto setAlongside = [&] {
+        if (presets == nullptr)
+            return;
+        presets->setLockedIds(locks);
+        if (preset != juce::File())
+            presets->setCurrentPresetPath(preset.getFullPathName());
+    };
 
     if (engine.valueTreeHandler != nullptr)
     {
         auto& bridge = *engine.valueTreeHandler;
-        bridge.replaceState(StateXml::treeFromXml(*xml, bridge.apvts));
-        engine.runPresetLoadedSequence();
+        bridge.replaceState(StateXml::treeFromXml(*xml, bridge.apvts), setAlongside);
     }
+    else
+    {
+        setAlongside();
+    }
+    if (presets != nullptr && preset != juce::File())
+        presets->buildPresetsTree(preset.getParentDirectory());
+    if (engine.valueTreeHandler != nullptr)
+        engine.runPresetLoadedSequence();
     return true;
 }
 } // namespace HostState

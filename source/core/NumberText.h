@@ -54,4 +54,22 @@ inline double read (const juce::var& v) noexcept
         return static_cast<double> (v);
     return 0.0;
 }
+
+// A text with a leading minus whose digits are all zero ("-0.00", "-0") loses the minus: a value that
+// rounds to zero is shown as zero, whichever side of it the value lies on.
+inline juce::String withoutNegativeZero (const juce::String& text)
+{
+    if (! text.startsWithChar ('-') || ! text.containsAnyOf ("0123456789"))
+        return text;
+    for (auto p = text.getCharPointer() + 1; ! p.isEmpty(); ++p)
+        if (juce::CharacterFunctions::isDigit (*p) && *p != '0')
+            return text;
+    return text.substring (1);
+}
+
+// The value with a fixed number of decimals, as the framework writes it, never as a negative zero.
+inline juce::String fixed (double value, int decimals)
+{
+    return withoutNegativeZero (juce::String (value, decimals));
+}
 } // namespace NumberText

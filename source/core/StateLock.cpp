@@ -47,24 +47,34 @@ bool isParameterTree (juce::AudioProcessorValueTreeState& tree, const juce::Valu
 }
 } // namespace
 
-juce::ValueTree LiveState::snapshot (juce::AudioProcessorValueTreeState& tree)
+float LiveState::plainValueOf (const juce::RangedAudioParameter& parameter)
+{
+    return parameter.convertFrom0to1 (parameter.getValue());
+}
+
+juce::ValueTree LiveState::snapshot (juce::AudioProcessorValueTreeState& tree, const std::function<void()>& alongside)
 {
     juce::ValueTree copy;
     {
         const juce::ScopedLock lock (stateLockOf (tree));
         copy = tree.state.createCopy();
 
-        // The values the parameters hold now, as the framework's flush would write them: the tree may lag
-        // behind them by a timer tick. Read under the lock, so a replacement is seen whole or not at all.
+        // The values the parameters hold now. Not the framework's raw values: those follow only when the
+        // parameters tell their listeners, after a replacement has released the lock, so they could pair
+        // the new source trees with the old knobs. The tree itself may lag by a timer tick as well.
         for (auto child : copy)
             if (child.hasType (paramType))
-                if (auto* value = tree.getRawParameterValue (child.getProperty (idProperty).toString()))
-                    child.setProperty (valueProperty, value->load(), nullptr);
+                if (auto* parameter = tree.getParameter (child.getProperty (idProperty).toString()))
+                    child.setProperty (valueProperty, plainValueOf (*parameter), nullptr);
+
+        if (alongside)
+            alongside();
     }
     return copy;
 }
 
-void LiveState::replace (juce::AudioProcessorValueTreeState& tree, const juce::ValueTree& newState)
+bool LiveState::replace (juce::AudioProcessorValueTreeState& tree, const juce::ValueTree& newState,
+                         const std::function<bool()>& mayReplace, const std::function<void()>& alongside)
 {
     const auto parameters = treeParameters (tree);
 
@@ -85,6 +95,8 @@ void LiveState::replace (juce::AudioProcessorValueTreeState& tree, const juce::V
     std::vector<juce::RangedAudioParameter*> changed;
     {
         const juce::ScopedLock lock (stateLockOf (tree));
+        if (mayReplace && ! mayReplace())
+            return false;
 
         // Silently: the listeners and the host are told below, outside the lock.
         for (int i = 0; i < parameters.size(); ++i)
@@ -105,10 +117,14 @@ void LiveState::replace (juce::AudioProcessorValueTreeState& tree, const juce::V
         for (const auto& child : newState)
             if (! isParameterTree (tree, child))
                 live.appendChild (child.createCopy(), nullptr);
+
+        if (alongside)
+            alongside();
     }
 
     for (auto* parameter : changed)
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
+    return true;
 }
 
 void LiveState::addListener (juce::AudioProcessorValueTreeState& tree, juce::ValueTree::Listener* listener)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The live state of one instance is the parameter tree's state tree (`apvts.state`): its properties, its
@@ -23,8 +25,11 @@ namespace LiveState
 {
 // A copy of the whole state as it stands now: the tree, with every parameter's current value in its
 // "PARAM" tree. Taken under the lock and without writing to the live tree, so no listener runs on the
-// calling thread. Any thread but the audio thread.
-juce::ValueTree snapshot (juce::AudioProcessorValueTreeState& tree);
+// calling thread. The values are the parameters' own, which a replacement sets under the same lock, so a
+// copy holds all of one replacement or none of it. alongside, when given, runs under the lock too: what
+// else belongs to the state (the lock list, the current preset) is read there. Any thread but the audio
+// thread.
+juce::ValueTree snapshot (juce::AudioProcessorValueTreeState& tree, const std::function<void()>& alongside = {});
 
 // Makes newState the live state, in one step for anyone who takes a snapshot: under the lock every
 // parameter takes the value newState gives it (its default where newState has none) and the live
@@ -32,7 +37,17 @@ juce::ValueTree snapshot (juce::AudioProcessorValueTreeState& tree);
 // are bound to, so the framework never sets a parameter from inside the swap. After the lock is
 // released, the parameters that changed tell their listeners and the host, on the calling thread.
 // Any thread but the audio thread; does not touch the undo history.
-void replace (juce::AudioProcessorValueTreeState& tree, const juce::ValueTree& newState);
+//
+// Under the lock, before anything changes, mayReplace decides whether the replacement still lands (an undo
+// step that a restore has made stale does not); false leaves everything as it was and returns false. After
+// the values and trees changed, still under the lock, alongside sets what else belongs to the state, so a
+// snapshot sees it with them. Neither may wait for anything or tell the host anything.
+bool replace (juce::AudioProcessorValueTreeState& tree, const juce::ValueTree& newState,
+              const std::function<bool()>& mayReplace = {}, const std::function<void()>& alongside = {});
+
+// A parameter's value as the parameter holds it, in plain units: what the framework's raw value becomes
+// once the parameter has told its listeners. Read it under the lock to see a replacement whole.
+float plainValueOf (const juce::RangedAudioParameter& parameter);
 
 // Adds or removes a listener of the live tree, under the lock.
 void addListener (juce::AudioProcessorValueTreeState& tree, juce::ValueTree::Listener* listener);

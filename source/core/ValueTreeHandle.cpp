@@ -55,7 +55,7 @@ ValueTreeHandler::ValueTreeHandler (juce::AudioProcessor& processorToUse,
                                     std::unique_ptr<GenHandler>& genHandlerToUse,
                                     juce::Optional<juce::AudioPlayHead::PositionInfo>& lastPositionInfoToUse)
     : apvts (processorToUse, nullptr, "Orvanel", createParameterLayout()),
-      gestureHistory (processorToUse, undoManager),
+      gestureHistory (processorToUse, undoManager, stateLockOf (apvts)),
       modulatableParameterIds (makeModulatableIds()),
       lfoProcessor (&apvts),
       processor (processorToUse),
@@ -193,30 +193,48 @@ void ValueTreeHandler::refreshParametersNow()
     refreshCount.fetch_add (1);
 }
 
-void ValueTreeHandler::replaceState (const juce::ValueTree& newState)
+void ValueTreeHandler::replaceState (const juce::ValueTree& newState, const std::function<void()>& alongside)
 {
-    LiveState::replace (apvts, newState);
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    if (! onMessageThread)
+        undoManager.markStale();
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    LiveState::replace (apvts, newState, {}, [&]
     {
-        undoHistoryStale = false;
+        if (! onMessageThread)
+            undoManager.markStale();   // again: the message thread may have cleared it since
+        // A control the person holds starts its step from the new values.
+        gestureHistory.hostChangedAll();
+        if (alongside)
+            alongside();
+    });
+
+    if (onMessageThread)
+    {
+        undoManager.clearIfStale();
         undoManager.clearUndoHistory();
-    }
-    else
-    {
-        undoHistoryStale = true;
     }
 }
 
-juce::ValueTree ValueTreeHandler::copyState()
+bool ValueTreeHandler::replaceStateKeepingHistory (const juce::ValueTree& newState, const std::function<bool()>& mayReplace,
+                                                   const std::function<void()>& alongside)
 {
-    return LiveState::snapshot (apvts);
+    return LiveState::replace (apvts, newState, mayReplace, [&]
+    {
+        gestureHistory.hostChangedAll();
+        if (alongside)
+            alongside();
+    });
+}
+
+juce::ValueTree ValueTreeHandler::copyState (const std::function<void()>& alongside)
+{
+    return LiveState::snapshot (apvts, alongside);
 }
 
 void ValueTreeHandler::clearStaleUndoHistory()
 {
-    if (undoHistoryStale.exchange (false))
-        undoManager.clearUndoHistory();
+    undoManager.clearIfStale();
 }
 
 void ValueTreeHandler::timerCallback()
@@ -250,7 +268,9 @@ bool ValueTreeHandler::notifyHostOfMidiPitch()
         return false;
 
     // The tree takes the value and its listener (this bridge) converts it once more, to the same times.
+    // The note comes from the host: a person holding the Pitch knob meanwhile starts their step from it.
     pitchParameter->setValueNotifyingHost (value);
+    gestureHistory.hostChanged (*pitchParameter);
 
     // A newer note that arrived meanwhile stays for the next round.
     auto expected = value;

@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "core/GestureHistory.h"
+#include "core/UndoHistory.h"
 #include "engine/GenHandler.h"
 #include "modulation/LFOProcessor.h"
 
@@ -108,19 +109,27 @@ public:
     // so what the host writes (automation, restores, presets, MIDI) is never an undo step, and the
     // framework's flush of parameter values into the tree, which runs on the host's thread when it
     // saves, never touches the undo manager.
-    juce::UndoManager undoManager { 30000, 30 };
+    UndoHistory undoManager;
     juce::AudioProcessorValueTreeState apvts;
     GestureHistory gestureHistory;
 
     // Replaces the live state from any thread but the audio thread (LiveState::replace: parameters and
     // source trees in one step) and clears the undo history. The history belongs to the message thread,
     // where the editor's Undo and Redo run: a replacement made on another thread (a host restoring its
-    // project) leaves the clearing to that thread (clearStaleUndoHistory), so the two never touch the undo
-    // manager at the same time.
-    void replaceState (const juce::ValueTree& newState);
+    // project) marks it stale from before it begins and again in the swap itself, under the state's lock,
+    // so no Undo or Redo lands on the new state; the message thread clears it (clearStaleUndoHistory).
+    // alongside runs under the lock with the swap: what else belongs to the state (the lock list, the
+    // current preset) is set there, so a save on another thread sees all of it or none.
+    void replaceState (const juce::ValueTree& newState, const std::function<void()>& alongside = {});
 
-    // The whole state as it stands now (LiveState::snapshot). Any thread but the audio thread.
-    juce::ValueTree copyState();
+    // The same, the undo history kept ("Initialize", its Undo and Redo): mayReplace decides under the lock
+    // whether the replacement still lands. True when it did.
+    bool replaceStateKeepingHistory (const juce::ValueTree& newState, const std::function<bool()>& mayReplace,
+                                     const std::function<void()>& alongside);
+
+    // The whole state as it stands now (LiveState::snapshot); alongside reads, under the same lock, what
+    // else belongs to it. Any thread but the audio thread.
+    juce::ValueTree copyState (const std::function<void()>& alongside = {});
 
     // Message thread: clears the undo history when a replacement on another thread asked for it. The timer
     // calls it, and the editor before each Undo and Redo, so no step recorded before the restore is replayed.
@@ -147,7 +156,6 @@ public:
     juce::Optional<juce::AudioPlayHead::PositionInfo>& lastPositionInfo;
 
 private:
-    std::atomic<bool> undoHistoryStale { false };
 
     // The effect parameters a conversion reads, in host order.
     enum Input

@@ -37,7 +37,14 @@ ProcessorObj::ProcessorObj(juce::AudioProcessor& p, juce::Optional<juce::AudioPl
 
     presetService = std::make_unique<PresetService>(valueTreeHandler->apvts);
     presetService->onPresetLoaded = [this] { runPresetLoadedSequence(); };
-    presetService->replaceState = [this](const juce::ValueTree& state) { valueTreeHandler->replaceState(state); };
+    presetService->replaceState = [this](const juce::ValueTree& state, const PresetService::Alongside& alongside) {
+        valueTreeHandler->replaceState(state, alongside);
+    };
+    presetService->replaceKeepingHistory = [this](const juce::ValueTree& state, const std::function<bool()>& mayReplace,
+                                                  const PresetService::Alongside& alongside) {
+        return valueTreeHandler->replaceStateKeepingHistory(state, mayReplace, alongside);
+    };
+    presetService->undoManager = &valueTreeHandler->undoManager;
 }
 
 ProcessorObj::~ProcessorObj()

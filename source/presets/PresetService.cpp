@@ -1,6 +1,7 @@
 #include "presets/PresetService.h"
 
 #include "core/StateLock.h"
+#include "core/UndoHistory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -259,19 +260,22 @@ juce::Array<juce::File> PresetService::findAllPresets() const
 }
 
 //==============================================================================
-void PresetService::initLoadPreset (const juce::File& file)
+bool PresetService::isPresetUnderRoot (const juce::File& file) const
 {
     if (! isPresetFile (file))
-        return;
-
+        return false;
     const auto path = file.getFullPathName();
     const auto presets = findAllPresets();
-    const bool underRoot = std::any_of (presets.begin(), presets.end(),
-                                        [&path] (const juce::File& f) { return samePath (f.getFullPathName(), path); });
-    if (! underRoot)
+    return std::any_of (presets.begin(), presets.end(),
+                        [&path] (const juce::File& f) { return samePath (f.getFullPathName(), path); });
+}
+
+void PresetService::initLoadPreset (const juce::File& file)
+{
+    if (! isPresetUnderRoot (file))
         return;
 
-    setCurrentPresetPath (path);
+    setCurrentPresetPath (file.getFullPathName());
     buildPresetsTree (file.getParentDirectory());
 }
 
@@ -336,17 +340,17 @@ bool PresetService::loadPreset (const juce::File& file, const FileText& content)
     if (content.status != FileText::Status::read && content.status != FileText::Status::tooLarge)
         return false;
 
-    initLoadPreset (file);
-
     // A file larger than any preset was not read at all; it is refused like a malformed one.
     std::unique_ptr<juce::XmlElement> xml;
     if (content.status == FileText::Status::read)
         xml = StateXml::parse (content.text);
 
+    // A refused file still becomes the current preset, so the bar names what was tried.
     // Random bytes, an empty file, broken markup: no document at all, so there is no root to name; the
     // path says which file it was.
     if (xml == nullptr)
     {
+        initLoadPreset (file);
         if (showWarning)
             showWarning (invalidPresetTitle, file.getFullPathName());
         return false;
@@ -356,6 +360,7 @@ bool PresetService::loadPreset (const juce::File& file, const FileText& content)
     juce::ValueTree loaded = StateXml::treeFromXml (*xml, apvts);
     if (! loaded.isValid() || loaded.getType() != rootType)
     {
+        initLoadPreset (file);
         if (showWarning)
             showWarning (foreignPresetTitle, loaded.getType().toString());
         return false;
@@ -363,13 +368,17 @@ bool PresetService::loadPreset (const juce::File& file, const FileText& content)
 
     applyLocks (loaded, LiveState::snapshot (apvts), getLockedIds(), apvts);
 
+    // The file becomes the current preset in the same step as its state, never before or after it.
+    const bool underRoot = isPresetUnderRoot (file);
+    const auto path = file.getFullPathName();
+    const Alongside becomesCurrent = [this, &path] { setCurrentPresetPath (path); };
     if (replaceState)
     {
-        replaceState (loaded);    // the engine's also clears the undo history
+        replaceState (loaded, becomesCurrent);    // the engine's also clears the undo history
     }
     else
     {
-        LiveState::replace (apvts, loaded);
+        LiveState::replace (apvts, loaded, {}, becomesCurrent);
         // A tree with an undo manager of its own records the flush of the new values: flushed first, so
         // the clearing takes that too.
         if (apvts.undoManager != nullptr && juce::MessageManager::existsAndIsCurrentThread())
@@ -378,24 +387,102 @@ bool PresetService::loadPreset (const juce::File& file, const FileText& content)
             apvts.undoManager->clearUndoHistory();
         }
     }
-    setCurrentPresetPath (file.getFullPathName());
+    if (underRoot)
+        buildPresetsTree (file.getParentDirectory());
 
     if (onPresetLoaded)
         onPresetLoaded();
     return true;
 }
 
+//==============================================================================
+// "Initialize" as a step of the person's history: perform replaces the state by the default one, undo
+// brings back the whole state it replaced. Each lands only while the history is current.
+class PresetService::InitializeStep final : public juce::UndoableAction
+{
+public:
+    InitializeStep (PresetService& s, juce::UndoManager& h) : service (s), history (h)
+    {
+        before = LiveState::snapshot (service.apvts, [this]
+        {
+            locksBefore = service.getLockedIds();
+            pathBefore = service.getCurrentPresetPath();
+        });
+        indexBefore = service.currentIndex;
+    }
+
+    bool perform() override
+    {
+        if (! service.replaceKeeping (service.defaultState, mayApply(), [this]
+            {
+                service.clearLockedIds();
+                service.setCurrentPresetPath ({});
+            }))
+            return false;
+        service.currentIndex = -1;
+        if (service.onPresetLoaded)
+            service.onPresetLoaded();
+        return true;
+    }
+
+    bool undo() override
+    {
+        if (! service.replaceKeeping (before, mayApply(), [this]
+            {
+                service.setLockedIds (locksBefore);
+                service.setCurrentPresetPath (pathBefore);
+            }))
+            return false;
+        service.currentIndex = indexBefore;
+        if (service.onPresetLoaded)
+            service.onPresetLoaded();
+        return true;
+    }
+
+    int getSizeInUnits() override { return 64; }
+
+private:
+    std::function<bool()> mayApply()
+    {
+        return [this] { return UndoHistory::mayApply (&history); };
+    }
+
+    PresetService& service;
+    juce::UndoManager& history;
+    juce::ValueTree before;
+    juce::StringArray locksBefore;
+    juce::String pathBefore;
+    int indexBefore = -1;
+};
+
+bool PresetService::replaceKeeping (const juce::ValueTree& state, const std::function<bool()>& mayReplace,
+                                    const Alongside& alongside)
+{
+    if (replaceKeepingHistory)
+        return replaceKeepingHistory (state, mayReplace, alongside);
+    return LiveState::replace (apvts, state, mayReplace, alongside);
+}
+
 void PresetService::initialize()
 {
-    clearLockedIds();
-    // The undo history stays. A host copying the state on its thread gets it before or after, never torn.
-    LiveState::replace (apvts, defaultState);
+    if (undoManager != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+    {
+        // A step of its own: neither a gesture begun before nor one that goes on after it joins it.
+        UndoHistory::clearIfStale (undoManager);
+        undoManager->beginNewTransaction ("Initialize");
+        undoManager->perform (new InitializeStep (*this, *undoManager));
+        undoManager->beginNewTransaction();
+        return;
+    }
 
+    replaceKeeping (defaultState, {}, [this]
+    {
+        clearLockedIds();
+        setCurrentPresetPath ({});
+    });
+    currentIndex = -1;
     if (onPresetLoaded)
         onPresetLoaded();
-
-    setCurrentPresetPath ({});
-    currentIndex = -1;
 }
 
 juce::String PresetService::getCurrentPresetPath() const
@@ -508,7 +595,7 @@ juce::String PresetService::getLockedIdsText() const
     return juce::String::fromUTF8 (text.data(), static_cast<int> (text.size()));
 }
 
-void PresetService::setLockedIdsFromText (const juce::String& text)
+juce::StringArray PresetService::lockedIdsFromText (const juce::String& text) const
 {
     // A project may hold millions of pieces here, but only the few hundred acceptable entries can be kept:
     // one pass over the text, each piece looked up in place, a string made only for an entry kept.
@@ -528,7 +615,12 @@ void PresetService::setLockedIdsFromText (const juce::String& text)
         }
         start = end + 1;
     }
+    return accepted;
+}
 
+void PresetService::setLockedIdsFromText (const juce::String& text)
+{
+    auto accepted = lockedIdsFromText (text);
     const std::lock_guard<std::mutex> guard (dataLock);
     uiBypassedIds = std::move (accepted);
 }

@@ -99,6 +99,9 @@ public:
     // Makes file the current preset (and lists its folder) if it is a preset under the root; nothing else.
     void initLoadPreset (const juce::File& file);
 
+    // Whether file is a preset file under the root (it would become the current preset). Reads the disk.
+    bool isPresetUnderRoot (const juce::File& file) const;
+
     // Applies a preset file to the live tree, keeping locked parameters and source trees. True when applied.
     // A file that is not a preset file changes nothing; one that cannot be read is reported and changes
     // nothing either: the current preset stays. A file read but refused becomes current and is reported:
@@ -109,9 +112,12 @@ public:
     // The same with the file's content already read by readPresetFile (status read or tooLarge).
     bool loadPreset (const juce::File& file, const FileText& content);
 
-    // Clears the lock list, restores the default tree (the undo history is kept), calls onPresetLoaded and
-    // forgets the current preset. The state is replaced in one step (LiveState::replace), so a host copying
-    // the state on its thread meanwhile gets the whole of it before or after.
+    // Clears the lock list, restores the default tree, calls onPresetLoaded and forgets the current preset.
+    // The state, the lock list and the current preset are replaced in one step (LiveState::replace), so a
+    // host saving on its thread meanwhile gets the whole of it before or after. With an undo manager (and
+    // on the message thread) it is one undo step of its own, the history before it kept: Undo brings back
+    // the whole state before it (parameters, source trees, lock list, current preset), Redo initialises
+    // again.
     void initialize();
 
     juce::String getCurrentPresetPath() const;
@@ -134,12 +140,24 @@ public:
     // Replaces the list from that text form: split at ';', pieces that are not acceptable entries dropped,
     // each acceptable one kept once, in order of first appearance. Linear in the text's length.
     void setLockedIdsFromText (const juce::String& text);
+    // The list that text form gives, without setting it.
+    juce::StringArray lockedIdsFromText (const juce::String& text) const;
 
     //==============================================================================
     std::function<void()> onPresetLoaded;   // bound by the engine host; run after a load and "Initialize"
+
+    // Runs under the state's lock in the same step as a replacement: sets what else belongs to the state.
+    using Alongside = std::function<void()>;
     // How a load replaces the live state; the engine host binds it to the bridge's, which also clears the
     // undo history. Without it, LiveState::replace.
-    std::function<void (const juce::ValueTree&)> replaceState;
+    std::function<void (const juce::ValueTree&, const Alongside&)> replaceState;
+    // How "Initialize", its Undo and its Redo replace the live state, the history kept; mayReplace decides
+    // under the lock whether the replacement still lands. The engine host binds it to the bridge's, which
+    // also tells a control the person holds. Without it, LiveState::replace.
+    std::function<bool (const juce::ValueTree&, const std::function<bool()>& mayReplace, const Alongside&)>
+        replaceKeepingHistory;
+    // Where "Initialize" is recorded as a step of its own; none: it is not recorded.
+    juce::UndoManager* undoManager = nullptr;
     juce::AudioProcessorValueTreeState& apvts;
 
 private:
@@ -152,6 +170,10 @@ public:
     WarningHandler showWarning;             // defaults to an asynchronous warning box
 
 private:
+    class InitializeStep;
+
+    bool replaceKeeping (const juce::ValueTree& state, const std::function<bool()>& mayReplace, const Alongside& alongside);
+
     mutable std::mutex dataLock;
     juce::StringArray uiBypassedIds;
     PresetsTree presetsTree;

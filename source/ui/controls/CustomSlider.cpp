@@ -1,5 +1,7 @@
 #include "ui/controls/CustomSlider.h"
 
+#include "core/NumberText.h"
+
 #include <cmath>
 #include <iterator>
 
@@ -37,7 +39,7 @@ juce::String entry (const juce::StringArray& table, double index)
 
 juce::String fixed2 (double value)
 {
-    return juce::String (value, 2);
+    return NumberText::fixed (value, 2);
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "ui/controls/NumberBoxComplex.h"
 
+#include "core/NumberText.h"
+
 #include <iomanip>
 #include <sstream>
 
@@ -28,7 +30,7 @@ String NumberBoxComplex::getTextFromValue (double v)
 {
     std::ostringstream text;
     text << std::fixed << std::setprecision (jmax (decimals, 0)) << v;
-    return String (text.str()) + getTextValueSuffix();
+    return NumberText::withoutNegativeZero (String (text.str())) + getTextValueSuffix();
 }
 
 void NumberBoxComplex::focusLost (FocusChangeType cause)

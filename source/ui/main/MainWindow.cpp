@@ -244,8 +244,14 @@ void MainWindow::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInf
 bool MainWindow::perform (const InvocationInfo& info)
 {
     auto& undoManager = processor.valueTreeHandler->undoManager;
-    if (info.commandID == undoCommand || info.commandID == redoCommand)
-        processor.valueTreeHandler->clearStaleUndoHistory();   // a restore on the host's thread came first
+    if (info.commandID != undoCommand && info.commandID != redoCommand)
+        return false;
+
+    // While the person holds a control, Undo and Redo wait: stepping under an open gesture would nest the
+    // host's gestures and take the held value from under the control.
+    if (processor.valueTreeHandler->gestureHistory.hasOpenGesture())
+        return true;
+    processor.valueTreeHandler->clearStaleUndoHistory();   // a restore on the host's thread came first
 
     if (info.commandID == undoCommand)
         undoManager.undo();

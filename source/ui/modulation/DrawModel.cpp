@@ -418,5 +418,5 @@ juce::String DrawModel::readoutText (Point<int> pointer, int w, int h)
     const int y = juce::jlimit (0, std::max (0, h), pointer.y);
     const double rx = w > 0 ? (double) x / (double) w : 0.0;
     const double ry = h > 0 ? ((double) (h - y) / (double) h - 0.5) * 2.0 : 0.0;
-    return "[X: " + juce::String (rx, 2) + "]   [Y: " + juce::String (ry, 2) + "]";
+    return "[X: " + NumberText::fixed (rx, 2) + "]   [Y: " + NumberText::fixed (ry, 2) + "]";
 }

@@ -1,20 +1,25 @@
 #include "ui/modulation/SourceTreeAccess.h"
 
 #include "core/StateLock.h"
+#include "core/UndoHistory.h"
 #include "modulation/SourceTree.h"
 
 namespace
 {
-// One property change of a source's tree, done, undone and redone under the tree's lock.
+// One property change of a source's tree, done, undone and redone under the tree's lock; undone and redone
+// only while the history it belongs to is current (a restore on another thread makes it stale).
 class SourcePropertyChange final : public juce::UndoableAction
 {
 public:
-    SourcePropertyChange (juce::AudioProcessorValueTreeState& a, juce::String id, juce::Identifier k, juce::var v)
-        : apvts (a), sourceId (std::move (id)), key (k), newValue (std::move (v)) {}
+    SourcePropertyChange (juce::AudioProcessorValueTreeState& a, juce::UndoManager* h, juce::String id,
+                          juce::Identifier k, juce::var v)
+        : apvts (a), history (h), sourceId (std::move (id)), key (k), newValue (std::move (v)) {}
 
     bool perform() override
     {
         const juce::ScopedLock lock (stateLockOf (apvts));
+        if (isRedo && ! UndoHistory::mayApply (history))
+            return false;
         auto tree = treeToWrite();
         if (! isRedo)
         {
@@ -29,6 +34,8 @@ public:
     bool undo() override
     {
         const juce::ScopedLock lock (stateLockOf (apvts));
+        if (! UndoHistory::mayApply (history))
+            return false;
         auto tree = treeToWrite();
         if (hadValue)
             tree.setProperty (key, oldValue, nullptr);
@@ -47,7 +54,7 @@ public:
         if (later == nullptr || &later->apvts != &apvts || later->sourceId != sourceId || later->key != key)
             return nullptr;
 
-        auto* merged = new SourcePropertyChange (apvts, sourceId, key, later->newValue);
+        auto* merged = new SourcePropertyChange (apvts, history, sourceId, key, later->newValue);
         merged->hadValue = hadValue;
         merged->oldValue = oldValue;
         merged->isRedo = true;
@@ -69,6 +76,7 @@ private:
     }
 
     juce::AudioProcessorValueTreeState& apvts;
+    juce::UndoManager* const history;
     const juce::String sourceId;
     const juce::Identifier key;
     const juce::var newValue;
@@ -100,9 +108,12 @@ void SourceTreeAccess::write (juce::AudioProcessorValueTreeState& apvts, const j
         if (tree.isValid() && tree.hasProperty (key) && tree.getProperty (key) == value)
             return;
     }
-    auto change = std::make_unique<SourcePropertyChange> (apvts, sourceId, key, value);
+    auto change = std::make_unique<SourcePropertyChange> (apvts, undoManager, sourceId, key, value);
     if (undoManager != nullptr)
+    {
+        UndoHistory::clearIfStale (undoManager);
         undoManager->perform (change.release());
+    }
     else
         change->perform();
 }
