@@ -140,12 +140,14 @@ void GestureHistory::hostChangedAll()
         recordHostValue (parameter->getParameterIndex(), parameter->getValue(), serial);
 }
 
-void GestureHistory::parameterValueChanged (int parameterIndex, float newValue)
+void GestureHistory::parameterValueChanged (int parameterIndex, float)
 {
     // Off the message thread only the host sets parameters (automation, a restore's notification). On the
     // message thread the person's controls, Undo and Redo do; what the host does there is told explicitly.
+    // The value kept is the one the parameter holds (the host's may lie between its steps).
     if (! juce::MessageManager::existsAndIsCurrentThread())
-        recordHostValue (parameterIndex, newValue, hostSerial.fetch_add (1) + 1);
+        if (auto* parameter = processor.getParameters()[parameterIndex])
+            recordHostValue (parameterIndex, parameter->getValue(), hostSerial.fetch_add (1) + 1);
 }
 
 void GestureHistory::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)

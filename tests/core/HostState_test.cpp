@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "core/HostState.h"
 #include "core/ProcessorTestSupport.h"
@@ -495,4 +497,88 @@ TEST_F(HostStateTest, HostileProcessingInstructionBeforeTextIsRefused)
     // the text that follows, and so on forever.
     const auto text = xmlTextOf(editedBlock([](juce::XmlElement& xml) { setDryWet(xml, 0.25); }));
     EXPECT_TRUE(changesNothing(blockFromXmlText(text.replace("<PARAM", "<?a?>x<PARAM"))));
+}
+
+// Two host threads: one restores two states in turns, the other saves. The two states differ in every
+// parameter, in every source's curve and steps, in the lock list and in the current preset: every save is
+// one of them whole, exactly as an instance that was only given that state saves it.
+TEST_F(HostStateTest, ConcurrencyEverySaveIsOneWholeStateWhileAnotherThreadRestores)
+{
+    const auto user = PresetService::presetDefaultRootDirectory().getChildFile("User");
+    ASSERT_TRUE(user.createDirectory());
+    const juce::File presets[] = { user.getChildFile("A.brv"), user.getChildFile("B.brv") };
+
+    // State k: every parameter at normalised 0.2 or 0.8, every source's curve and steps of its own.
+    const auto makeState = [&](int k) {
+        OrvanelAudioProcessor maker;
+        auto& bridge = bridgeOf(maker);
+        for (auto* parameter : maker.getParameters())
+            parameter->setValueNotifyingHost(k == 0 ? 0.2f : 0.8f);
+        for (int n = 1; n <= 8; ++n)
+        {
+            auto tree = bridge.apvts.state.getChildWithName(SourceTree::treeType(juce::String(n)));
+            const auto level = juce::String(k == 0 ? "0.1" : "0.9");
+            tree.setProperty(SourceTree::wtPoints, "0," + level + ";511," + level + ";", nullptr);
+            tree.setProperty(SourceTree::steps, juce::String::repeatedString(level + ";", 64), nullptr);
+        }
+        auto& service = *maker.processorObj->presetService;
+        service.setLockedIds(k == 0 ? juce::StringArray { "InputGain", "LFO_3" } : juce::StringArray { "Color" });
+        EXPECT_TRUE(presets[k].replaceWithText(xmlTextOf(stateOf(maker)).upToLastOccurrenceOf(">", true, false)));
+        service.setCurrentPresetPath(presets[k].getFullPathName());
+        return stateOf(maker);
+    };
+    const juce::MemoryBlock states[] = { makeState(0), makeState(1) };
+
+    // What an instance given only that state saves.
+    juce::String whole[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        OrvanelAudioProcessor twin;
+        twin.setStateInformation(states[k].getData(), static_cast<int>(states[k].getSize()));
+        whole[k] = xmlTextOf(stateOf(twin));
+        ASSERT_TRUE(whole[k].contains(presets[k].getFileName()));
+    }
+    ASSERT_NE(whole[0], whole[1]);
+    {
+        OrvanelAudioProcessor a, b;
+        a.setStateInformation(states[0].getData(), static_cast<int>(states[0].getSize()));
+        b.setStateInformation(states[1].getData(), static_cast<int>(states[1].getSize()));
+        for (int i = 0; i < a.getParameters().size(); ++i)
+            ASSERT_NE(a.getParameters()[i]->getValue(), b.getParameters()[i]->getValue()) << "parameter " << i;
+    }
+
+    OrvanelAudioProcessor subject;
+    subject.setStateInformation(states[0].getData(), static_cast<int>(states[0].getSize()));
+    std::atomic<bool> saving { true };
+    std::atomic<int> restores { 0 };
+    std::thread restorer([&] {
+        for (int k = 0; saving.load(); k = 1 - k, restores.fetch_add(1))
+            subject.setStateInformation(states[k].getData(), static_cast<int>(states[k].getSize()));
+    });
+
+    // At least 2000 saves, and on until the other thread has restored many times (a busy machine may keep it
+    // waiting), within a minute.
+    constexpr int minimumSaves = 2000;
+    int saves = 0, torn = 0, ofA = 0, ofB = 0;
+    juce::String firstTorn;
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    for (; saves < minimumSaves || (restores.load() < 100 && juce::Time::getMillisecondCounter() < deadline); ++saves)
+    {
+        const auto text = xmlTextOf(stateOf(subject));
+        if (text == whole[0])
+            ++ofA;
+        else if (text == whole[1])
+            ++ofB;
+        else if (++torn == 1)
+            firstTorn = text;
+    }
+    saving = false;
+    restorer.join();
+
+    std::printf("[ saves    ] %d saves (%d of the first state, %d of the second, %d torn) beside %d restores\n", saves, ofA,
+                ofB, torn, restores.load());
+    EXPECT_EQ(torn, 0) << "of " << saves << " saves (" << ofA << " of the first state, " << ofB
+                       << " of the second) beside " << restores.load() << " restores; the first:\n"
+                       << firstTorn.substring(0, 2000);
+    EXPECT_GE(restores.load(), 100);
 }

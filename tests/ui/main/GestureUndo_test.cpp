@@ -1,5 +1,5 @@
 // One gesture of the person's is one undo step and one host gesture; what the host writes is never an undo
-// step; a state without some source trees plays their defaults and the window never writes them.
+// step, also when it lands while a knob is held; a state without some source trees plays their defaults and the window never writes them.
 
 #include "core/ProcessorTestSupport.h"
 #include "modulation/SourceTree.h"
@@ -15,7 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -394,4 +398,406 @@ TEST_F (GestureUndo, ASwitchClickThatAlsoMovesTheDelayIsOneStep)
     EXPECT_EQ (stateText (processor), before);
     expectWholeGestures (host.events(), "undo of the click");
     EXPECT_FALSE (bridge().undoManager.canUndo());
+}
+
+//==============================================================================
+// What the host changes while the person holds a knob, and around Undo, is never undone.
+namespace
+{
+class HostUnderGesture : public GestureUndo
+{
+public:
+    juce::RangedAudioParameter& parameter (const char* id) { return *bridge().apvts.getParameter (id); }
+    float normalised (const char* id) { return parameter (id).getValue(); }
+
+    juce::Point<float> knobCentre (const juce::String& id) { return centreOf (*window->mainPanel.knobFor (id)->knob); }
+
+    // A press on the knob, held: moves with the button down, then the release.
+    void press (const juce::String& id)
+    {
+        const auto at = knobCentre (id);
+        uitest::sendToWindow (*window, at);
+        uitest::sendToWindow (*window, at, Mods (Mods::leftButtonModifier));
+        heldAt = at;
+        settle (20);
+    }
+
+    void moveHeld (float pixelsUp)
+    {
+        for (int i = 1; i <= 4; ++i)
+            uitest::sendToWindow (*window, heldAt.translated (0.0f, -pixelsUp * (float) i / 4.0f),
+                                  Mods (Mods::leftButtonModifier));
+        heldAt = heldAt.translated (0.0f, -pixelsUp);
+        settle (20);
+    }
+
+    void release()
+    {
+        uitest::sendToWindow (*window, heldAt);
+        juce::ModifierKeys::currentModifiers = {};
+        settle (20);
+    }
+
+    // The host's own call, on a thread of its own or on this one; nothing it makes the plug-in say is the
+    // person's.
+    void asHost (bool onHostThread, const std::function<void()>& call)
+    {
+        host.expecting = true;
+        if (onHostThread)
+        {
+            // The message loop runs meanwhile, as in a host: nothing the call does may wait for it in vain.
+            std::atomic<bool> done { false };
+            std::thread hostThread ([&] { call(); done = true; });
+            const bool finished = uitest::pumpUntil ([&] { return done.load(); }, 20000);
+            hostThread.join();
+            EXPECT_TRUE (finished) << "the host's call took over 20 s";
+        }
+        else
+        {
+            call();
+        }
+        host.expecting = false;
+        // The window follows (an attachment updates its knob at the next turn of the loop).
+        settle (60);
+    }
+
+    void startFresh()
+    {
+        OrvanelAudioProcessor fresh;
+        juce::MemoryBlock block;
+        fresh.getStateInformation (block);
+        host.expecting = true;
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        host.expecting = false;
+        settle();
+        host.clear();
+    }
+
+    // A state whose Feedback and DryWet differ from the defaults and from anything a turn gives. Made on the
+    // message thread: an instance going away takes the message manager's lock.
+    static juce::MemoryBlock makeRestoredState()
+    {
+        OrvanelAudioProcessor other;
+        bridgeOf (other).apvts.getParameter ("Feedback")->setValueNotifyingHost (restoredFeedback);
+        bridgeOf (other).apvts.getParameter ("DryWet")->setValueNotifyingHost (restoredDryWet);
+        juce::MemoryBlock block;
+        other.getStateInformation (block);
+        return block;
+    }
+
+    const juce::MemoryBlock& restoredState() const { return restored; }
+
+    // The same state as a preset of the user's.
+    juce::File presetFile()
+    {
+        const auto file = processor.processorObj->presetService->userFolder.getChildFile ("Held.brv");
+        if (! file.existsAsFile())
+        {
+            auto xml = juce::AudioProcessor::getXmlFromBinary (restored.getData(), (int) restored.getSize());
+            EXPECT_TRUE (xml != nullptr && xml->writeTo (file));
+        }
+        return file;
+    }
+
+    void chooseInitialize()
+    {
+        for (auto* child : window->presetBar.getChildren())
+            if (auto* box = dynamic_cast<juce::ComboBox*> (child))
+                for (juce::PopupMenu::MenuItemIterator it (*box->getRootMenu(), true); it.next();)
+                    if (it.getItem().text == "Initialize" && it.getItem().action != nullptr)
+                    {
+                        auto action = it.getItem().action;
+                        action();
+                        settle (20);
+                        return;
+                    }
+        ADD_FAILURE() << "no Initialize in the preset menu";
+    }
+
+    // Begin and end of one parameter never nest, every begin ends, and the person's changes lie inside.
+    static void expectBalancedGestures (const std::vector<std::string>& events)
+    {
+        std::map<std::string, int> open;
+        for (const auto& e : events)
+        {
+            if (e.rfind ("begin ", 0) == 0)
+            {
+                EXPECT_EQ (open[e.substr (6)]++, 0) << "nested " << e << " in " << ::testing::PrintToString (events);
+            }
+            else if (e.rfind ("end ", 0) == 0)
+            {
+                EXPECT_EQ (open[e.substr (4)]--, 1) << "unbalanced " << e << " in " << ::testing::PrintToString (events);
+            }
+        }
+        for (const auto& [id, depth] : open)
+            EXPECT_EQ (depth, 0) << id << " left open";
+    }
+
+    static constexpr float restoredFeedback = 0.3125f, restoredDryWet = 0.875f, automatedFeedback = 0.4375f;
+    const juce::MemoryBlock restored = makeRestoredState();
+    juce::File preset;
+    juce::Point<float> heldAt;
+};
+
+struct HostChangeCase
+{
+    const char* name;
+    bool onHostThread;
+    std::function<void (HostUnderGesture&)> run;
+    enum Kind { automation, replacement, initialize } kind;
+};
+} // namespace
+
+// DryWet is turned (an older step), then Feedback is pressed and moved, the host changes Feedback while it
+// is held, the person moves on or not, and lets go. One Undo: Feedback holds the host's value in every case
+// (never the value from before the press or from before the host's change), and only what the person did
+// after the host's change is taken back: with no move after it, Undo takes back the older step (automation),
+// finds nothing (a restore or preset load cleared the history) or takes back "Initialize" itself.
+TEST_F (HostUnderGesture, AHostChangeUnderAHeldKnobIsNeverUndone)
+{
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "events go through the window's peer";
+
+    const std::vector<HostChangeCase> cases {
+        { "automation on a host thread", true,
+          [] (HostUnderGesture& t) { t.host.hostSetsNormalised (t.parameter ("Feedback"), automatedFeedback); },
+          HostChangeCase::automation },
+        { "restore on a host thread", true, [] (HostUnderGesture& t)
+          { t.processor.setStateInformation (t.restored.getData(), (int) t.restored.getSize()); },
+          HostChangeCase::replacement },
+        { "restore on the message thread", false, [] (HostUnderGesture& t)
+          { t.processor.setStateInformation (t.restored.getData(), (int) t.restored.getSize()); },
+          HostChangeCase::replacement },
+        { "preset load on a host thread", true,
+          [] (HostUnderGesture& t) { EXPECT_TRUE (t.processor.processorObj->presetService->loadPreset (t.preset)); },
+          HostChangeCase::replacement },
+        { "preset load on the message thread", false,
+          [] (HostUnderGesture& t) { EXPECT_TRUE (t.processor.processorObj->presetService->loadPreset (t.preset)); },
+          HostChangeCase::replacement },
+        { "Initialize from the preset menu", false, [] (HostUnderGesture& t) { t.chooseInitialize(); },
+          HostChangeCase::initialize },
+    };
+
+    preset = presetFile();
+    open();
+    for (const auto& c : cases)
+        for (const bool movedAfter : { false, true })
+        {
+            SCOPED_TRACE (std::string (c.name) + (movedAfter ? ", moved after it" : ", not moved after it"));
+            startFresh();
+            turnKnob ("DryWet", 30.0f);
+            const float dryWetBefore = normalised ("DryWet");
+            ASSERT_NE (dryWetBefore, parameter ("DryWet").getDefaultValue());
+
+            const float feedbackAtPress = normalised ("Feedback");
+            press ("Feedback");
+            moveHeld (30.0f);
+            const float feedbackMoved = normalised ("Feedback");
+            ASSERT_NE (feedbackMoved, feedbackAtPress);
+
+            const auto beforeChange = stateText (processor);
+            asHost (c.onHostThread, [&] { c.run (*this); });
+            const float hostsFeedback = normalised ("Feedback");
+            ASSERT_NE (hostsFeedback, feedbackMoved) << "the host changed the held knob";
+            const auto afterChange = stateText (processor);
+
+            if (movedAfter)
+            {
+                moveHeld (25.0f);
+                ASSERT_NE (normalised ("Feedback"), hostsFeedback);
+            }
+            release();
+            undo();
+
+            if (! movedAfter && c.kind == HostChangeCase::initialize)
+            {
+                // Nothing of the person's after it: the step undone is "Initialize" itself, whole.
+                EXPECT_EQ (stateText (processor), beforeChange);
+            }
+            else if (! movedAfter && c.kind == HostChangeCase::automation)
+            {
+                EXPECT_EQ (normalised ("Feedback"), hostsFeedback);
+                EXPECT_NE (normalised ("DryWet"), dryWetBefore) << "the older step, the DryWet turn, is taken back";
+                EXPECT_EQ (normalised ("DryWet"), parameter ("DryWet").getDefaultValue());
+            }
+            else
+            {
+                EXPECT_EQ (normalised ("Feedback"), hostsFeedback);
+                EXPECT_EQ (stateText (processor), afterChange);
+            }
+            expectBalancedGestures (host.events());
+            host.clear();
+        }
+}
+
+// "Initialize" after two turns of Feedback (a preset current, a lock set, a source curve drawn): one Undo
+// brings back the whole state before it, as a save just before it held it; Redo initialises again; a second
+// Undo then takes back the second turn only.
+TEST_F (HostUnderGesture, InitializeIsOneUndoStepOfItsOwn)
+{
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "events go through the window's peer";
+    auto& presets = *processor.processorObj->presetService;
+    ASSERT_TRUE (presets.loadPreset (presetFile()));
+    presets.addLockedIds ({ "Color" });
+    open();
+    show (1);
+    clickButton (*drawEditor().presetButtons[5]);
+    turnKnob ("Feedback", 20.0f);
+    const auto afterFirstTurn = stateText (processor);
+    turnKnob ("Feedback", 20.0f);
+    const auto beforeInitialize = stateText (processor);
+    ASSERT_TRUE (beforeInitialize.contains ("Held.brv"));
+    ASSERT_TRUE (beforeInitialize.contains ("Color;"));
+
+    chooseInitialize();
+    const auto initialized = stateText (processor);
+    OrvanelAudioProcessor fresh;
+    EXPECT_EQ (initialized, stateText (fresh)) << "Initialize gives the state of a new instance";
+
+    undo();
+    EXPECT_EQ (stateText (processor), beforeInitialize);
+    EXPECT_EQ (presets.getCurrentPresetPath(), presetFile().getFullPathName());
+    EXPECT_TRUE (presets.isLocked ("Color"));
+    redo();
+    EXPECT_EQ (stateText (processor), initialized);
+    undo();
+    undo();
+    EXPECT_EQ (stateText (processor), afterFirstTurn);
+    expectBalancedGestures (host.events());
+}
+
+// Ctrl+Z while the knob is held does nothing: the host hears one gesture, never nested, and every change of
+// the drag inside it; after the release one Undo takes back the whole drag, the next the older turn.
+TEST_F (HostUnderGesture, UndoAndRedoWaitForTheHeldKnob)
+{
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "events go through the window's peer";
+    open();
+    turnKnob ("DryWet", 30.0f);
+    const auto beforeDrag = stateText (processor);
+    host.clear();
+
+    press ("Feedback");
+    moveHeld (20.0f);
+    const float held = normalised ("Feedback");
+    undo();
+    EXPECT_EQ (normalised ("Feedback"), held);
+    redo();
+    EXPECT_EQ (normalised ("Feedback"), held);
+    moveHeld (20.0f);
+    release();
+
+    const auto events = host.events();
+    expectWholeGestures (events, "a drag with Undo and Redo pressed");
+    ASSERT_FALSE (events.empty());
+    EXPECT_EQ (events.front(), "begin Feedback");
+    EXPECT_EQ (events.back(), "end Feedback");
+
+    undo();
+    EXPECT_EQ (stateText (processor), beforeDrag);
+    undo();
+    EXPECT_EQ (normalised ("DryWet"), parameter ("DryWet").getDefaultValue());
+}
+
+// The Linux VST3 wrapper deletes the editor on the host's thread under the message manager's lock. In the
+// middle of a drag that ends the gesture for the host on the message thread (the only one the wrapper passes
+// it on from), and the drag so far is one step that a new window's Undo takes back.
+TEST_F (HostUnderGesture, AnEditorDeletedOnAHostThreadMidDragEndsTheGestureOnTheMessageThread)
+{
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "events go through the window's peer";
+
+    struct EndThreads final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            onMessageThread.push_back (juce::MessageManager::existsAndIsCurrentThread());
+        }
+        std::mutex mutex;
+        std::vector<bool> onMessageThread;
+    } ends;
+
+    open();
+    const float before = normalised ("Feedback");
+    press ("Feedback");
+    moveHeld (30.0f);
+    const float dragged = normalised ("Feedback");
+    ASSERT_NE (dragged, before);
+    processor.addListener (&ends);
+    host.clear();
+
+    std::atomic<bool> deleted { false };
+    std::thread hostThread ([&]
+    {
+        const juce::MessageManagerLock lock;
+        window->removeFromDesktop();
+        window.reset();
+        deleted = true;
+    });
+    ASSERT_TRUE (uitest::pumpUntil ([&] { return deleted.load(); }, 20000));
+    hostThread.join();
+    juce::ModifierKeys::currentModifiers = {};
+    settle();
+    processor.removeListener (&ends);
+
+    EXPECT_EQ (host.events(), std::vector<std::string> { "end Feedback" });
+    EXPECT_EQ (ends.onMessageThread, std::vector<bool> { true });
+    EXPECT_EQ (normalised ("Feedback"), dragged);
+
+    open();
+    undo();
+    EXPECT_EQ (normalised ("Feedback"), before);
+    redo();
+    EXPECT_EQ (normalised ("Feedback"), dragged);
+}
+
+// An Undo on the message thread right after a host thread's restore has swapped the state, before that
+// thread has told anyone: the step must not land on the restored state, which then stays whole, as a twin
+// instance without an editor holds it after the same restore.
+TEST_F (HostUnderGesture, ConcurrencyUndoRightAfterAHostThreadsSwapNeverLandsOnTheRestoredState)
+{
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "events go through the window's peer";
+    open();
+    turnKnob ("Feedback", 30.0f);
+    ASSERT_TRUE (bridge().undoManager.canUndo());
+    const auto state = restoredState();
+
+    // Holds the host's thread inside the restore's first notification of DryWet: the swap is done, the
+    // restore not yet over.
+    struct Pause final : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override
+        {
+            if (juce::MessageManager::existsAndIsCurrentThread() || reached.exchange (true))
+                return;
+            resume.wait (20000);
+        }
+        void parameterGestureChanged (int, bool) override {}
+        std::atomic<bool> reached { false };
+        juce::WaitableEvent resume;
+    } pause;
+    parameter ("DryWet").addListener (&pause);
+
+    std::thread hostThread ([&] { processor.setStateInformation (state.getData(), (int) state.getSize()); });
+    const bool reached = uitest::pumpUntil ([&] { return pause.reached.load(); }, 20000);
+    if (reached)
+        window->getCommandManager().invokeDirectly (MainWindow::undoCommand, false);
+    pause.resume.signal();
+    hostThread.join();
+    parameter ("DryWet").removeListener (&pause);
+    ASSERT_TRUE (reached) << "the restore never reached its notification";
+    settle();
+
+    OrvanelAudioProcessor twin;
+    twin.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (normalised ("Feedback"), bridgeOf (twin).apvts.getParameter ("Feedback")->getValue());
+    EXPECT_EQ (stateText (processor), stateText (twin));
+    // And the history is gone with the state it was made on.
+    undo();
+    EXPECT_EQ (stateText (processor), stateText (twin));
 }
