@@ -67,7 +67,8 @@ inline juce::String withoutNegativeZero (const juce::String& text)
     return text.substring (1);
 }
 
-// The value with a fixed number of decimals, as the framework writes it, never as a negative zero.
+// The value with a fixed number (at least one) of decimals, as the framework writes it, never as a negative
+// zero.
 inline juce::String fixed (double value, int decimals)
 {
     return withoutNegativeZero (juce::String (value, decimals));

@@ -57,3 +57,20 @@ TEST (NumberTextHostile, HugeExponentsAndLongDigitRunsReadWithoutHarm)
     EXPECT_DOUBLE_EQ (NumberText::read (juce::var (4)), 4.0);
     EXPECT_DOUBLE_EQ (NumberText::read (juce::var()), 0.0);
 }
+
+// Fixed decimals as the framework writes them, except that a text whose digits are all zero loses its minus.
+TEST (NumberTextFixed, AValueThatRoundsToZeroHasNoMinusSign)
+{
+    struct Case { double value; int decimals; const char* text; };
+    const Case cases[] = {
+        { -0.0, 2, "0.00" },       { -0.004, 2, "0.00" },   { -1.0e-7, 2, "0.00" },  { -0.005001, 2, "-0.01" },
+        { -0.04, 1, "0.0" },        { -0.06, 1, "-0.1" },    { 0.004, 2, "0.00" },    { -72.0, 2, "-72.00" },
+        { -0.00001, 4, "0.0000" },  { -0.0001, 4, "-0.0001" }, { 36.0, 1, "36.0" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (NumberText::fixed (c.value, c.decimals), juce::String (c.text)) << c.value << ", " << c.decimals;
+
+    EXPECT_EQ (NumberText::withoutNegativeZero ("-0.00 dB"), "0.00 dB");
+    EXPECT_EQ (NumberText::withoutNegativeZero ("-0.01 dB"), "-0.01 dB");
+    EXPECT_EQ (NumberText::withoutNegativeZero ("-"), "-");
+}

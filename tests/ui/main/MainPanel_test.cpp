@@ -77,6 +77,23 @@ bool showsSymbol (juce::DrawableButton& button, ButtonImages::Symbol symbol)
 } // namespace
 
 //==============================================================================
+// The default patch: the three gains at 0 dB read "0.00 dB" on the knob and in its number box, never "-0.00 dB"
+// (the stored value may lie a hair below zero); a value that rounds to zero from below does too, one that
+// does not keeps its sign.
+TEST_F (MainPanelTest, GainsAtZeroShowNoMinusSign)
+{
+    build();
+    for (const char* id : { "InputGain", "OutputGain", "Thresh" })
+    {
+        auto& panelKnob = *panel->knobFor (id);
+        EXPECT_EQ (panelKnob.knob->getTextFromValue (panelKnob.knob->getValue()), "0.00 dB") << id;
+        EXPECT_EQ (panelKnob.numberBox->getTextFromValue (panelKnob.numberBox->getValue()), "0.00 dB") << id;
+        EXPECT_EQ (panelKnob.knob->getTextFromValue (-0.004), "0.00 dB") << id;
+        EXPECT_EQ (panelKnob.knob->getTextFromValue (-0.006), "-0.01 dB") << id;
+    }
+}
+
+//==============================================================================
 // Every child lands on the rectangle the layout computes for it, and the sections' lock panels on theirs.
 TEST_F (MainPanelTest, ChildrenLandOnTheComputedLayoutAt820)
 {
