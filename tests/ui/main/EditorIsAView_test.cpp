@@ -127,39 +127,97 @@ TEST_F (EditorView, ConcurrencyBuiltUnderTheLockOnTheHostsThreadWritesNothing)
     expectHostHeardNothing();
 }
 
-// Undo and redo of a source's shape on the message thread while the host restores states on its own thread:
-// the strip hears the shape inside the parameter's listener, whose lock the restore takes inside the tree's
-// lock; the editor switches editors (which reads the tree) only afterwards, so the two threads never take
-// the two locks in opposite orders.
+// Undo and Redo of a source's shape on the message thread, racing a restore on the host's thread: the step
+// was made on the state before the restore, so it either lands before the restore (which then replaces it)
+// or not at all. Afterwards the instance saves exactly what a twin without an editor saves after the same
+// restore, and the strip and the shown editor show the restored shape. Half of the rounds press Undo or Redo
+// at once, the other half the moment the restore's values can be seen, while the host's thread is still
+// telling the listeners. The strip hears the shape inside the parameter's listener, whose lock the restore
+// takes inside the tree's lock, so the rounds also show that the two threads never wait for each other.
 TEST_F (EditorView, ConcurrencyUndoingAShapeWhileTheHostRestores)
 {
+    // What the host restores: source 1 on Chaos (1) or on Step (2), and more that the person's state lacks.
+    const auto restoredState = [] (int shape)
+    {
+        OrvanelAudioProcessor other;
+        setPlain (other, "shape_lfo-1", (float) shape);
+        setPlain (other, "Feedback", 0.25f * (float) shape);
+        bridgeOf (other).apvts.state.getChildWithName ("LFO_1").setProperty (SourceTree::numSteps, 5 + shape, nullptr);
+        other.processorObj->presetService->setLockedIds ({ "DryWet", "LFO_" + juce::String (2 + shape) });
+        juce::MemoryBlock block;
+        other.getStateInformation (block);
+        return block;
+    };
+    const juce::MemoryBlock restored[] = { {}, restoredState (1), restoredState (2) };
+
     open();
-    juce::MemoryBlock saved;
-    processor.getStateInformation (saved);
+    show (1);
+    juce::MemoryBlock start;
+    processor.getStateInformation (start);
+    ASSERT_EQ (plainOf (processor, "shape_lfo-1"), 0.0f);
     auto& strip = *window->lfoPanel.stripFor (1);
+    auto& shape = parameter ("shape_lfo-1");
+    OrvanelAudioProcessor twin;
+    prepare (twin, 48000.0, 256);
 
     host.expecting = true;
-    std::atomic<bool> stop { false };
-    std::thread hostThread ([&]
+    constexpr int rounds = 40;
+    for (int round = 0; round < rounds; ++round)
     {
-        while (! stop)
-        {
-            processor.setStateInformation (saved.getData(), (int) saved.getSize());
-            juce::Thread::sleep (3);
-        }
-    });
-    for (int round = 0; round < 20; ++round)
-    {
-        uitest::click (*strip.shapeSelector->getButton (1 + round % 2), { 5.0f, 5.0f });
-        uitest::pumpUntil ([] { return false; }, 20);   // the click reaches the parameter and its tree
-        window->getCommandManager().invokeDirectly (round % 3 == 0 ? MainWindow::redoCommand : MainWindow::undoCommand, false);
+        // The person picks Chaos or Step on the drawn shape; a Redo round takes it back first. The host then
+        // restores the third shape, so neither the undone nor the redone shape can pass for the restored one.
+        processor.setStateInformation (start.getData(), (int) start.getSize());
+        settle (10);
+        const int picked = 1 + round % 2, hostShape = 3 - picked;
+        const bool redo = round % 4 >= 2, whenSeen = round % 8 >= 4;
+        uitest::click (*strip.shapeSelector->getButton (picked), { 5.0f, 5.0f });
         uitest::pumpPending();
+        ASSERT_EQ (plainOf (processor, "shape_lfo-1"), (float) picked) << "round " << round;
+        if (redo)
+        {
+            window->getCommandManager().invokeDirectly (MainWindow::undoCommand, false);
+            ASSERT_EQ (plainOf (processor, "shape_lfo-1"), 0.0f) << "round " << round;
+        }
+
+        const auto& state = restored[hostShape];
+        const float hostShapeValue = shape.convertTo0to1 ((float) hostShape);
+        std::atomic<bool> go { false }, done { false };
+        std::thread hostThread ([&]
+        {
+            while (! go)
+                std::this_thread::yield();
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+            done = true;
+        });
+        go = true;
+        if (whenSeen)
+            while (shape.getValue() != hostShapeValue && ! done)
+                std::this_thread::yield();
+        window->getCommandManager().invokeDirectly (redo ? MainWindow::redoCommand : MainWindow::undoCommand, false);
+        ASSERT_TRUE (uitest::pumpUntil ([&] { return done.load(); }, 10000)) << "round " << round;
+        hostThread.join();
+        settle (20);
+
+        twin.setStateInformation (state.getData(), (int) state.getSize());
+        bridgeOf (twin).lfoProcessor.runPendingUpdates();
+        const auto where = juce::String (redo ? "Redo" : "Undo") + (whenSeen ? " once the restore shows" : " at once")
+                         + ", round " + juce::String (round);
+        ASSERT_EQ (stateText (processor), stateText (twin)) << where;
+        EXPECT_EQ (plainOf (processor, "shape_lfo-1"), (float) hostShape) << where;
+        EXPECT_EQ (strip.shapeCombo->getSelectedItemIndex(), hostShape) << where;
+        for (int button = 0; button < 3; ++button)
+            EXPECT_EQ (strip.shapeSelector->getButton (button)->getToggleState(), button == hostShape) << where;
+        // The panel follows a shape set on another thread at its timer's next turn.
+        auto* const shownEditor = hostShape == 1 ? window->lfoPanel.chaosContainer.get() : window->lfoPanel.stepSeqContainer.get();
+        EXPECT_TRUE (uitest::pumpUntil ([&] { return window->lfoPanel.visibleEditor() == shownEditor; }, 5000))
+            << where << ": shows " << (window->lfoPanel.visibleEditor() == window->lfoPanel.drawContainer.get() ? "Draw"
+                                       : window->lfoPanel.visibleEditor() == window->lfoPanel.chaosContainer.get() ? "Chaos"
+                                       : window->lfoPanel.visibleEditor() == window->lfoPanel.stepSeqContainer.get() ? "Step" : "none");
+        EXPECT_EQ (source (1).sourceKind, bridgeOf (twin).lfoProcessor.getLfo ("1")->sourceKind) << where;
+        if (HasFailure())
+            break;
     }
-    stop = true;
-    hostThread.join();
     host.expecting = false;
-    settle();
-    EXPECT_NE (window->lfoPanel.visibleEditor(), nullptr);
 }
 
 // Opening the editor with the synced delay between the dotted-triplet grid's points, and following the
