@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <thread>
 
 namespace
@@ -373,7 +375,11 @@ TEST_F (EditorView, AHiddenSourceSwitchedToStepByTheHostPlaysItsStoredStepMode)
 // same tables (random draws aside), and the windowed one's host has heard nothing. The person's gestures
 // (knob drags, drops, Shift-clicks, typed values, drawn and step edits, Undo, Redo) go to the windowed one
 // only: its host hears each changed parameter inside one begin/end, with the value the saved state holds,
-// and the twin then takes the saved state.
+// and the twin then takes the saved state. Each Undo takes back exactly the last gesture not yet taken back
+// (the state is the one saved just before it), each Redo gives back exactly the state after it, and with
+// nothing to take back or give back they change nothing. Restores and preset loads end the history. Host
+// automation does not, and is never undone: where the host set a parameter since a gesture, only the rest
+// of what that gesture changed is compared, and the parameter the host set is left out.
 namespace
 {
 const char* const sourceBases[] = { "isOn_lfo-", "syncChoice_lfo-", "freq_lfo-", "shape_lfo-", "rate_lfo-" };
@@ -391,6 +397,47 @@ std::vector<float> normalisedValues (juce::AudioProcessor& p)
         values.push_back (parameter->getValue());
     return values;
 }
+
+// A saved state as one entry per value: the root's attributes, each parameter's value by its ID, and every
+// attribute of every other tree by its path.
+using FlatState = std::map<juce::String, juce::String>;
+
+void flattenInto (FlatState& flat, const juce::XmlElement& element, const juce::String& path)
+{
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        flat[path + "@" + element.getAttributeName (i)] = element.getAttributeValue (i);
+    int index = 0;
+    for (auto* child : element.getChildIterator())
+    {
+        if (child->hasTagName ("PARAM"))
+            flat["PARAM " + child->getStringAttribute ("id")] = child->getStringAttribute ("value");
+        else
+            flattenInto (flat, *child, path + "/" + child->getTagName() + "[" + juce::String (index) + "]");
+        ++index;
+    }
+}
+
+FlatState flatten (const juce::String& stateText)
+{
+    FlatState flat;
+    if (const auto xml = juce::parseXML (stateText))
+        flattenInto (flat, *xml, {});
+    return flat;
+}
+
+juce::String valueIn (const FlatState& flat, const juce::String& key)
+{
+    const auto found = flat.find (key);
+    return found != flat.end() ? found->second : juce::String ("(absent)");
+}
+
+// One of the person's gestures as the history should hold it: the states saved just before and just after
+// it, and the parameters the host has set since it was made.
+struct RecordedGesture
+{
+    juce::String before, after;
+    std::set<juce::String> setByHost;
+};
 
 juce::TextEditor* textEditorOf (juce::Slider& slider)
 {
@@ -591,6 +638,78 @@ protected:
         }
     }
 
+    // After an Undo (target: the state before the gesture, other: the state after it) or a Redo (the other
+    // way round) of the gesture g.
+    void expectStepLanded (const RecordedGesture& g, const juce::String& target, const juce::String& other,
+                           const juce::String& where)
+    {
+        const auto now = stateText (processor);
+        if (g.setByHost.empty())
+        {
+            ASSERT_EQ (now, target) << where;
+            return;
+        }
+        const auto wanted = flatten (target), left = flatten (other), got = flatten (now);
+        std::set<juce::String> keys;
+        for (const auto* flat : { &wanted, &left })
+            for (const auto& entry : *flat)
+                keys.insert (entry.first);
+        for (const auto& key : keys)
+        {
+            const auto value = valueIn (wanted, key);
+            if (value == valueIn (left, key)
+                || (key.startsWith ("PARAM ") && g.setByHost.count (key.fromFirstOccurrenceOf ("PARAM ", false, false)) > 0))
+                continue;
+            ASSERT_EQ (valueIn (got, key), value) << where << ": " << key;
+        }
+    }
+
+    // Keeps the history the test expects in step with one event that has run: a gesture (whatever), a
+    // restore or preset load (ends the history) or host automation of a parameter (hostSet).
+    void followHistory (const juce::String& what, const juce::String& before, bool gesture, bool endsHistory,
+                        const juce::String& hostSet, const juce::String& where)
+    {
+        if (endsHistory)
+        {
+            undoable.clear();
+            redoable.clear();
+            return;
+        }
+        if (hostSet.isNotEmpty())
+        {
+            for (auto* list : { &undoable, &redoable })
+                for (auto& g : *list)
+                    g.setByHost.insert (hostSet);
+            return;
+        }
+        if (! gesture)
+            return;
+        const auto after = stateText (processor);
+        if (what == "undo" || what == "redo")
+        {
+            auto& from = what == "undo" ? undoable : redoable;
+            auto& to = what == "undo" ? redoable : undoable;
+            if (from.empty())
+            {
+                ASSERT_EQ (after, before) << where << ": with nothing to " << what;
+                return;
+            }
+            auto g = from.back();
+            from.pop_back();
+            if (what == "undo")
+                expectStepLanded (g, g.before, g.after, where);
+            else
+                expectStepLanded (g, g.after, g.before, where);
+            to.push_back (std::move (g));
+            return;
+        }
+        if (after != before)
+        {
+            undoable.push_back ({ before, after, {} });
+            redoable.clear();
+        }
+    }
+
     void openWindow()
     {
         open (0);
@@ -601,6 +720,7 @@ protected:
 
     OrvanelAudioProcessor twin;
     std::vector<ParamPanel*> knobs;
+    std::vector<RecordedGesture> undoable, redoable;
 };
 } // namespace
 
@@ -622,12 +742,15 @@ TEST_F (EditorViewRandomised, EverySourcePlaysAsARestoreOfTheSavedStateWouldMake
         openWindow();
         host.clear();
         turn();
+        undoable.clear();
+        redoable.clear();
 
         for (int event = 0; event < eventsPerSequence; ++event)
         {
-            juce::String what;
-            bool gesture = false;
+            juce::String what, hostSet;
+            bool gesture = false, endsHistory = false;
             const auto before = normalisedValues (processor);
+            const auto stateBefore = stateText (processor);
             switch (r.nextInt (12))
             {
                 case 0:
@@ -639,6 +762,7 @@ TEST_F (EditorViewRandomised, EverySourcePlaysAsARestoreOfTheSavedStateWouldMake
                     {
                         dynamic_cast<OrvanelAudioProcessor&> (p).processorObj->presetService->loadPreset (s.preset);
                     });
+                    endsHistory = true;
                     break;
                 }
                 case 1:
@@ -647,6 +771,7 @@ TEST_F (EditorViewRandomised, EverySourcePlaysAsARestoreOfTheSavedStateWouldMake
                     const bool ownThread = r.nextBool();
                     what = "state restore of " + s.preset.getFileName() + (ownThread ? " from the host's thread" : "");
                     toBoth (ownThread, [&] (juce::AudioProcessor& p) { p.setStateInformation (s.state.getData(), (int) s.state.getSize()); });
+                    endsHistory = true;
                     break;
                 }
                 case 2:
@@ -660,6 +785,7 @@ TEST_F (EditorViewRandomised, EverySourcePlaysAsARestoreOfTheSavedStateWouldMake
                     what = "host sets " + ours.getName (64) + " to " + juce::String (value) + (ownThread ? " from its thread" : "");
                     const auto set = [&] { host.hostSetsNormalised (ours, value); theirs.setValueNotifyingHost (value); };
                     ownThread ? std::thread (set).join() : set();
+                    hostSet = dynamic_cast<juce::AudioProcessorParameterWithID&> (ours).paramID;
                     break;
                 }
                 case 4:
@@ -708,6 +834,9 @@ TEST_F (EditorViewRandomised, EverySourcePlaysAsARestoreOfTheSavedStateWouldMake
             turn();
 
             const auto where = "seed " + juce::String (seed) + ", event " + juce::String (event) + ": " + what;
+            followHistory (what, stateBefore, gesture, endsHistory, hostSet, where);
+            if (HasFailure())
+                return;
             if (gesture)
             {
                 expectOneGesturePerChange (before, where);
