@@ -143,7 +143,7 @@ TEST_F (EditorView, ConcurrencyUndoingAShapeWhileTheHostRestores)
     {
         OrvanelAudioProcessor other;
         setPlain (other, "shape_lfo-1", (float) shape);
-        setPlain (other, "Feedback", 0.25f * (float) shape);
+        setPlain (other, "Feedback", 0.3f * (float) shape);
         bridgeOf (other).apvts.state.getChildWithName ("LFO_1").setProperty (SourceTree::numSteps, 5 + shape, nullptr);
         other.processorObj->presetService->setLockedIds ({ "DryWet", "LFO_" + juce::String (2 + shape) });
         juce::MemoryBlock block;
@@ -378,8 +378,9 @@ TEST_F (EditorView, AHiddenSourceSwitchedToStepByTheHostPlaysItsStoredStepMode)
 // and the twin then takes the saved state. Each Undo takes back exactly the last gesture not yet taken back
 // (the state is the one saved just before it), each Redo gives back exactly the state after it, and with
 // nothing to take back or give back they change nothing. Restores and preset loads end the history. Host
-// automation does not, and is never undone: where the host set a parameter since a gesture, only the rest
-// of what that gesture changed is compared, and the parameter the host set is left out.
+// automation does not, and is never undone: where the host set a parameter since a gesture, what that
+// gesture changed takes its value from before (after, for Redo) the gesture, a parameter the host set left
+// out, and everything else stays as it was just before the Undo or Redo.
 namespace
 {
 const char* const sourceBases[] = { "isOn_lfo-", "syncChoice_lfo-", "freq_lfo-", "shape_lfo-", "rate_lfo-" };
@@ -639,9 +640,9 @@ protected:
     }
 
     // After an Undo (target: the state before the gesture, other: the state after it) or a Redo (the other
-    // way round) of the gesture g.
+    // way round) of the gesture g; was: the state just before the Undo or Redo.
     void expectStepLanded (const RecordedGesture& g, const juce::String& target, const juce::String& other,
-                           const juce::String& where)
+                           const juce::String& was, const juce::String& where)
     {
         const auto now = stateText (processor);
         if (g.setByHost.empty())
@@ -649,18 +650,24 @@ protected:
             ASSERT_EQ (now, target) << where;
             return;
         }
-        const auto wanted = flatten (target), left = flatten (other), got = flatten (now);
+        const auto wanted = flatten (target), left = flatten (other), previous = flatten (was), got = flatten (now);
         std::set<juce::String> keys;
-        for (const auto* flat : { &wanted, &left })
+        for (const auto* flat : { &wanted, &left, &previous, &got })
             for (const auto& entry : *flat)
                 keys.insert (entry.first);
         for (const auto& key : keys)
         {
             const auto value = valueIn (wanted, key);
-            if (value == valueIn (left, key)
-                || (key.startsWith ("PARAM ") && g.setByHost.count (key.fromFirstOccurrenceOf ("PARAM ", false, false)) > 0))
-                continue;
-            ASSERT_EQ (valueIn (got, key), value) << where << ": " << key;
+            const bool setByHost = key.startsWith ("PARAM ")
+                                && g.setByHost.count (key.fromFirstOccurrenceOf ("PARAM ", false, false)) > 0;
+            if (value == valueIn (left, key))
+            {
+                ASSERT_EQ (valueIn (got, key), valueIn (previous, key)) << where << ": " << key << " changed";
+            }
+            else if (! setByHost)
+            {
+                ASSERT_EQ (valueIn (got, key), value) << where << ": " << key;
+            }
         }
     }
 
@@ -697,9 +704,9 @@ protected:
             auto g = from.back();
             from.pop_back();
             if (what == "undo")
-                expectStepLanded (g, g.before, g.after, where);
+                expectStepLanded (g, g.before, g.after, before, where);
             else
-                expectStepLanded (g, g.after, g.before, where);
+                expectStepLanded (g, g.after, g.before, before, where);
             to.push_back (std::move (g));
             return;
         }
