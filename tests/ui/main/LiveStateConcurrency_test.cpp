@@ -19,6 +19,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -234,7 +236,8 @@ TEST_F (LiveStateConcurrency, ConcurrencyHostSavesRestoresAndLoadsWhileAPersonEd
 {
     const auto states = hostStates (presetFiles);
 
-    // What each state's save carries, from twins without an editor.
+    // What each state's save carries, from a twin without an editor: as built, then after each preset load
+    // (with no lock, so each preset whole), then after each restore.
     struct Known
     {
         juce::String name;
@@ -243,20 +246,18 @@ TEST_F (LiveStateConcurrency, ConcurrencyHostSavesRestoresAndLoadsWhileAPersonEd
     };
     std::vector<Known> known;
     {
-        OrvanelAudioProcessor fresh;
-        known.push_back ({ "the initial state", marksOf (*xmlOf (saveOf (fresh))), true });
-    }
-    for (size_t i = 0; i < states.size(); ++i)
-    {
         OrvanelAudioProcessor twin;
-        twin.setStateInformation (states[i].getData(), (int) states[i].getSize());
-        known.push_back ({ "host state " + juce::String ((int) i), marksOf (*xmlOf (saveOf (twin))), true });
-    }
-    for (const auto& file : presetFiles)
-    {
-        OrvanelAudioProcessor twin;
-        EXPECT_TRUE (twin.processorObj->presetService->loadPreset (file));
-        known.push_back ({ file.getFileName(), marksOf (*xmlOf (saveOf (twin))), false });
+        known.push_back ({ "the initial state", marksOf (*xmlOf (saveOf (twin))), true });
+        for (const auto& file : presetFiles)
+        {
+            EXPECT_TRUE (twin.processorObj->presetService->loadPreset (file));
+            known.push_back ({ file.getFileName(), marksOf (*xmlOf (saveOf (twin))), false });
+        }
+        for (size_t i = 0; i < states.size(); ++i)
+        {
+            twin.setStateInformation (states[i].getData(), (int) states[i].getSize());
+            known.push_back ({ "host state " + juce::String ((int) i), marksOf (*xmlOf (saveOf (twin))), true });
+        }
     }
     juce::StringArray lockLists;
     for (const auto& k : known)
@@ -267,7 +268,7 @@ TEST_F (LiveStateConcurrency, ConcurrencyHostSavesRestoresAndLoadsWhileAPersonEd
             lockLists.addIfNotAlreadyThere (k.marks.locks);
     }
     ASSERT_EQ (lockLists.size(), 3);   // "", and those of host states 1 and 2
-    ASSERT_EQ (known[1].marks.preset, presetFiles[0].getFullPathName());
+    ASSERT_EQ (known[4].marks.preset, presetFiles[0].getFullPathName());
 
     const auto wrongIn = [&] (const Marks& marks) -> juce::String
     {
@@ -287,6 +288,8 @@ TEST_F (LiveStateConcurrency, ConcurrencyHostSavesRestoresAndLoadsWhileAPersonEd
 
     std::atomic<bool> stop { false };
     std::atomic<int> hostTurns { 0 }, saves { 0 }, wholeSaves { 0 };
+    std::mutex turnLock;
+    std::condition_variable turnTaken;
     juce::MemoryBlock lastSaved;
     juce::String firstWrong;
 
@@ -307,14 +310,25 @@ TEST_F (LiveStateConcurrency, ConcurrencyHostSavesRestoresAndLoadsWhileAPersonEd
             }
             if (turn % 7 == 6)
                 presets->loadPreset (presetFiles[(size_t) (turn / 7) % presetFiles.size()]);
-            ++hostTurns;
+            {
+                const std::lock_guard<std::mutex> guard (turnLock);
+                ++hostTurns;
+            }
+            turnTaken.notify_one();
         }
+        turnTaken.notify_one();
     });
 
+    // One save as each of the other thread's turns begins, so that saves meet every part of a turn.
     std::thread saverThread ([&]
     {
-        while (! stop)
+        for (int seen = 0; ! stop;)
         {
+            {
+                std::unique_lock<std::mutex> guard (turnLock);
+                turnTaken.wait (guard, [&] { return stop || hostTurns != seen; });
+                seen = hostTurns;
+            }
             auto saved = saveOf (processor);
             const auto xml = xmlOf (saved);
             const auto wrong = xml == nullptr ? juce::String ("no state") : wrongIn (marksOf (*xml));
@@ -333,7 +347,11 @@ TEST_F (LiveStateConcurrency, ConcurrencyHostSavesRestoresAndLoadsWhileAPersonEd
         for (int step = 0; step < stepsPerRound; ++step)
             personStep (step, random);
 
-    stop = true;
+    {
+        const std::lock_guard<std::mutex> guard (turnLock);
+        stop = true;
+    }
+    turnTaken.notify_one();
     hostThread.join();
     saverThread.join();
     uitest::pumpPending();
