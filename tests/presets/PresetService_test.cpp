@@ -17,8 +17,12 @@
 #include "support/TestProcessorBase.h"
 #include "support/FifoWatchdog.h"
 #include "support/UnprivilegedFileAccess.h"
+#include "support/MessagePump.h"
 
 #include "core/ParameterTable.h"
+#include "core/PluginProcessor.h"
+#include "core/ProcessorTestSupport.h"
+#include "modulation/SourceTree.h"
 #include "presets/PresetService.h"
 
 namespace
@@ -591,35 +595,108 @@ TEST_F (PresetServiceTest, InitializeRestoresDefaultsClearsLocksAndPresetButKeep
     EXPECT_NEAR (static_cast<float> (service->defaultState.getChildWithProperty ("id", "Feedback")["value"]), 0.5f, 1e-6f);
 }
 
-// A host saving its project on its own thread while the user chooses "Initialize": every copy the host
-// takes is a whole tree, either the one before or the one after.
+// A host saving its project on its own thread, through the plug-in's own save, while the person chooses
+// "Initialize", takes it back with Undo, does it again with Redo, or the host restores the state before it
+// on the message thread. Every save is one whole state: byte for byte the save of a twin that holds the
+// state before (its parameters, source trees, lock list and current preset) or of a fresh twin (all of it
+// at the defaults, no lock, no preset), never parts of both.
 TEST_F (PresetServiceTest, ConcurrencyInitializeWhileTheHostCopiesTheState)
 {
-    const int children = holder->apvts.state.getNumChildren();
-    std::atomic<bool> stop { false };
-    std::atomic<int> copies { 0 }, broken { 0 };
-
-    std::thread host ([&] {
-        while (! stop.load() || copies.load() < 10)
+    const auto preset = writePreset (root.getChildFile ("User/Before.brv"), { { "Feedback", 1.5f } });
+    juce::MemoryBlock beforeBlock;
+    {
+        OrvanelAudioProcessor source;
+        for (auto [id, plain] : { std::pair<const char*, float> { "Feedback", 1.5f }, { "DryWet", 0.25f },
+                                  { "InputGain", -12.0f }, { "MidiTrans", 7.0f }, { "shape_lfo-3", 2.0f },
+                                  { "DelayChooser", 0.0f }, { "Glide", 1.0f } })
+            setPlainInRange (bridgeOf (source).apvts, id, plain);
+        for (int n : { 2, 7 })
         {
-            const auto copy = holder->apvts.copyState();
-            if (copy.getType().toString() != "Orvanel" || copy.getNumChildren() != children)
-                broken.fetch_add (1);
-            copies.fetch_add (1);
+            auto tree = bridgeOf (source).apvts.state.getChildWithName ("LFO_" + juce::String (n));
+            tree.setProperty (SourceTree::numSteps, 3 + n, nullptr);
+            tree.setProperty (SourceTree::steps, "0.5;-0.25;1;", nullptr);
+        }
+        source.processorObj->presetService->setLockedIds ({ "InputGain", "LFO_2" });
+        source.processorObj->presetService->setCurrentPresetPath (preset.getFullPathName());
+        source.getStateInformation (beforeBlock);
+    }
+    const auto saveOf = [] (juce::AudioProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        return block;
+    };
+    OrvanelAudioProcessor beforeTwin, defaultTwin;
+    beforeTwin.setStateInformation (beforeBlock.getData(), (int) beforeBlock.getSize());
+    const auto before = saveOf (beforeTwin), defaults = saveOf (defaultTwin);
+    const auto textOf = [] (const juce::MemoryBlock& block)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        return xml != nullptr ? xml->toString() : juce::String ("(no state)");
+    };
+    // The two states differ in every part the save holds.
+    const auto beforeXml = juce::AudioProcessor::getXmlFromBinary (before.getData(), (int) before.getSize());
+    ASSERT_NE (beforeXml, nullptr);
+    ASSERT_EQ (beforeXml->getStringAttribute (PresetService::presetLastPathProperty), preset.getFullPathName());
+    ASSERT_EQ (beforeXml->getStringAttribute ("UI_BYPASSED"), "InputGain;LFO_2;");
+    ASSERT_NE (textOf (before), textOf (defaults));
+
+    OrvanelAudioProcessor processor;
+    prepare (processor, 48000.0, 256);
+    auto& presets = *processor.processorObj->presetService;
+    auto& history = bridgeOf (processor).undoManager;
+    const auto restoreBefore = [&] { processor.setStateInformation (beforeBlock.getData(), (int) beforeBlock.getSize()); };
+    restoreBefore();
+    ASSERT_EQ (textOf (saveOf (processor)), textOf (before));
+    // The same steps without a host: each lands whole.
+    presets.initialize();
+    ASSERT_EQ (textOf (saveOf (processor)), textOf (defaults));
+    history.undo();
+    EXPECT_EQ (textOf (saveOf (processor)), textOf (before));
+    history.redo();
+    EXPECT_EQ (textOf (saveOf (processor)), textOf (defaults));
+    restoreBefore();
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> saves { 0 }, beforeSaves { 0 }, defaultSaves { 0 }, torn { 0 };
+    juce::MemoryBlock firstTorn;
+    std::thread host ([&]
+    {
+        while (! stop)
+        {
+            const auto saved = saveOf (processor);
+            if (saved == before)
+                ++beforeSaves;
+            else if (saved == defaults)
+                ++defaultSaves;
+            else if (torn++ == 0)
+                firstTorn = saved;
+            ++saves;
         }
     });
 
-    for (int round = 0; round < 200; ++round)
+    // Rounds go on until the host has saved both states, within generous bounds for a busy machine.
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    int round = 0;
+    for (; round < 150 || ((beforeSaves == 0 || defaultSaves == 0) && juce::Time::getMillisecondCounter() < deadline); ++round)
     {
-        setValue ("Feedback", 1.5f);
-        service->initialize();
+        presets.initialize();
+        switch (round % 3)
+        {
+            case 0: history.undo(); break;
+            case 1: history.undo(); history.redo(); history.undo(); break;
+            default: restoreBefore(); break;
+        }
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
     }
     stop = true;
     host.join();
 
-    EXPECT_EQ (broken.load(), 0);
-    EXPECT_NEAR (value ("Feedback"), 0.5f, 1e-6f);
-    EXPECT_EQ (loadedCallbacks, 200);
+    EXPECT_EQ (torn.load(), 0) << "of " << saves.load() << " saves; the first torn one:\n"
+                               << textOf (firstTorn) << "\nbefore:\n" << textOf (before) << "\ndefaults:\n" << textOf (defaults);
+    EXPECT_GT (beforeSaves.load(), 0) << round << " rounds";
+    EXPECT_GT (defaultSaves.load(), 0) << round << " rounds";
+    EXPECT_EQ (textOf (saveOf (processor)), textOf (before));
 }
 
 //==============================================================================

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
 #include <thread>
 
 namespace
@@ -127,39 +129,97 @@ TEST_F (EditorView, ConcurrencyBuiltUnderTheLockOnTheHostsThreadWritesNothing)
     expectHostHeardNothing();
 }
 
-// Undo and redo of a source's shape on the message thread while the host restores states on its own thread:
-// the strip hears the shape inside the parameter's listener, whose lock the restore takes inside the tree's
-// lock; the editor switches editors (which reads the tree) only afterwards, so the two threads never take
-// the two locks in opposite orders.
+// Undo and Redo of a source's shape on the message thread, racing a restore on the host's thread: the step
+// was made on the state before the restore, so it either lands before the restore (which then replaces it)
+// or not at all. Afterwards the instance saves exactly what a twin without an editor saves after the same
+// restore, and the strip and the shown editor show the restored shape. Half of the rounds press Undo or Redo
+// at once, the other half the moment the restore's values can be seen, while the host's thread is still
+// telling the listeners. The strip hears the shape inside the parameter's listener, whose lock the restore
+// takes inside the tree's lock, so the rounds also show that the two threads never wait for each other.
 TEST_F (EditorView, ConcurrencyUndoingAShapeWhileTheHostRestores)
 {
+    // What the host restores: source 1 on Chaos (1) or on Step (2), and more that the person's state lacks.
+    const auto restoredState = [] (int shape)
+    {
+        OrvanelAudioProcessor other;
+        setPlain (other, "shape_lfo-1", (float) shape);
+        setPlain (other, "Feedback", 0.3f * (float) shape);
+        bridgeOf (other).apvts.state.getChildWithName ("LFO_1").setProperty (SourceTree::numSteps, 5 + shape, nullptr);
+        other.processorObj->presetService->setLockedIds ({ "DryWet", "LFO_" + juce::String (2 + shape) });
+        juce::MemoryBlock block;
+        other.getStateInformation (block);
+        return block;
+    };
+    const juce::MemoryBlock restored[] = { {}, restoredState (1), restoredState (2) };
+
     open();
-    juce::MemoryBlock saved;
-    processor.getStateInformation (saved);
+    show (1);
+    juce::MemoryBlock start;
+    processor.getStateInformation (start);
+    ASSERT_EQ (plainOf (processor, "shape_lfo-1"), 0.0f);
     auto& strip = *window->lfoPanel.stripFor (1);
+    auto& shape = parameter ("shape_lfo-1");
+    OrvanelAudioProcessor twin;
+    prepare (twin, 48000.0, 256);
 
     host.expecting = true;
-    std::atomic<bool> stop { false };
-    std::thread hostThread ([&]
+    constexpr int rounds = 40;
+    for (int round = 0; round < rounds; ++round)
     {
-        while (! stop)
-        {
-            processor.setStateInformation (saved.getData(), (int) saved.getSize());
-            juce::Thread::sleep (3);
-        }
-    });
-    for (int round = 0; round < 20; ++round)
-    {
-        uitest::click (*strip.shapeSelector->getButton (1 + round % 2), { 5.0f, 5.0f });
-        uitest::pumpUntil ([] { return false; }, 20);   // the click reaches the parameter and its tree
-        window->getCommandManager().invokeDirectly (round % 3 == 0 ? MainWindow::redoCommand : MainWindow::undoCommand, false);
+        // The person picks Chaos or Step on the drawn shape; a Redo round takes it back first. The host then
+        // restores the third shape, so neither the undone nor the redone shape can pass for the restored one.
+        processor.setStateInformation (start.getData(), (int) start.getSize());
+        settle (10);
+        const int picked = 1 + round % 2, hostShape = 3 - picked;
+        const bool redo = round % 4 >= 2, whenSeen = round % 8 >= 4;
+        uitest::click (*strip.shapeSelector->getButton (picked), { 5.0f, 5.0f });
         uitest::pumpPending();
+        ASSERT_EQ (plainOf (processor, "shape_lfo-1"), (float) picked) << "round " << round;
+        if (redo)
+        {
+            window->getCommandManager().invokeDirectly (MainWindow::undoCommand, false);
+            ASSERT_EQ (plainOf (processor, "shape_lfo-1"), 0.0f) << "round " << round;
+        }
+
+        const auto& state = restored[hostShape];
+        const float hostShapeValue = shape.convertTo0to1 ((float) hostShape);
+        std::atomic<bool> go { false }, done { false };
+        std::thread hostThread ([&]
+        {
+            while (! go)
+                std::this_thread::yield();
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+            done = true;
+        });
+        go = true;
+        if (whenSeen)
+            while (shape.getValue() != hostShapeValue && ! done)
+                std::this_thread::yield();
+        window->getCommandManager().invokeDirectly (redo ? MainWindow::redoCommand : MainWindow::undoCommand, false);
+        ASSERT_TRUE (uitest::pumpUntil ([&] { return done.load(); }, 10000)) << "round " << round;
+        hostThread.join();
+        settle (20);
+
+        twin.setStateInformation (state.getData(), (int) state.getSize());
+        bridgeOf (twin).lfoProcessor.runPendingUpdates();
+        const auto where = juce::String (redo ? "Redo" : "Undo") + (whenSeen ? " once the restore shows" : " at once")
+                         + ", round " + juce::String (round);
+        ASSERT_EQ (stateText (processor), stateText (twin)) << where;
+        EXPECT_EQ (plainOf (processor, "shape_lfo-1"), (float) hostShape) << where;
+        EXPECT_EQ (strip.shapeCombo->getSelectedItemIndex(), hostShape) << where;
+        for (int button = 0; button < 3; ++button)
+            EXPECT_EQ (strip.shapeSelector->getButton (button)->getToggleState(), button == hostShape) << where;
+        // The panel follows a shape set on another thread at its timer's next turn.
+        auto* const shownEditor = hostShape == 1 ? window->lfoPanel.chaosContainer.get() : window->lfoPanel.stepSeqContainer.get();
+        EXPECT_TRUE (uitest::pumpUntil ([&] { return window->lfoPanel.visibleEditor() == shownEditor; }, 5000))
+            << where << ": shows " << (window->lfoPanel.visibleEditor() == window->lfoPanel.drawContainer.get() ? "Draw"
+                                       : window->lfoPanel.visibleEditor() == window->lfoPanel.chaosContainer.get() ? "Chaos"
+                                       : window->lfoPanel.visibleEditor() == window->lfoPanel.stepSeqContainer.get() ? "Step" : "none");
+        EXPECT_EQ (source (1).sourceKind, bridgeOf (twin).lfoProcessor.getLfo ("1")->sourceKind) << where;
+        if (HasFailure())
+            break;
     }
-    stop = true;
-    hostThread.join();
     host.expecting = false;
-    settle();
-    EXPECT_NE (window->lfoPanel.visibleEditor(), nullptr);
 }
 
 // Opening the editor with the synced delay between the dotted-triplet grid's points, and following the
@@ -315,7 +375,12 @@ TEST_F (EditorView, AHiddenSourceSwitchedToStepByTheHostPlaysItsStoredStepMode)
 // same tables (random draws aside), and the windowed one's host has heard nothing. The person's gestures
 // (knob drags, drops, Shift-clicks, typed values, drawn and step edits, Undo, Redo) go to the windowed one
 // only: its host hears each changed parameter inside one begin/end, with the value the saved state holds,
-// and the twin then takes the saved state.
+// and the twin then takes the saved state. Each Undo takes back exactly the last gesture not yet taken back
+// (the state is the one saved just before it), each Redo gives back exactly the state after it, and with
+// nothing to take back or give back they change nothing. Restores and preset loads end the history. Host
+// automation does not, and is never undone: where the host set a parameter since a gesture, what that
+// gesture changed takes its value from before (after, for Redo) the gesture, a parameter the host set left
+// out, and everything else stays as it was just before the Undo or Redo.
 namespace
 {
 const char* const sourceBases[] = { "isOn_lfo-", "syncChoice_lfo-", "freq_lfo-", "shape_lfo-", "rate_lfo-" };
@@ -333,6 +398,47 @@ std::vector<float> normalisedValues (juce::AudioProcessor& p)
         values.push_back (parameter->getValue());
     return values;
 }
+
+// A saved state as one entry per value: the root's attributes, each parameter's value by its ID, and every
+// attribute of every other tree by its path.
+using FlatState = std::map<juce::String, juce::String>;
+
+void flattenInto (FlatState& flat, const juce::XmlElement& element, const juce::String& path)
+{
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        flat[path + "@" + element.getAttributeName (i)] = element.getAttributeValue (i);
+    int index = 0;
+    for (auto* child : element.getChildIterator())
+    {
+        if (child->hasTagName ("PARAM"))
+            flat["PARAM " + child->getStringAttribute ("id")] = child->getStringAttribute ("value");
+        else
+            flattenInto (flat, *child, path + "/" + child->getTagName() + "[" + juce::String (index) + "]");
+        ++index;
+    }
+}
+
+FlatState flatten (const juce::String& stateText)
+{
+    FlatState flat;
+    if (const auto xml = juce::parseXML (stateText))
+        flattenInto (flat, *xml, {});
+    return flat;
+}
+
+juce::String valueIn (const FlatState& flat, const juce::String& key)
+{
+    const auto found = flat.find (key);
+    return found != flat.end() ? found->second : juce::String ("(absent)");
+}
+
+// One of the person's gestures as the history should hold it: the states saved just before and just after
+// it, and the parameters the host has set since it was made.
+struct RecordedGesture
+{
+    juce::String before, after;
+    std::set<juce::String> setByHost;
+};
 
 juce::TextEditor* textEditorOf (juce::Slider& slider)
 {
@@ -533,6 +639,84 @@ protected:
         }
     }
 
+    // After an Undo (target: the state before the gesture, other: the state after it) or a Redo (the other
+    // way round) of the gesture g; was: the state just before the Undo or Redo.
+    void expectStepLanded (const RecordedGesture& g, const juce::String& target, const juce::String& other,
+                           const juce::String& was, const juce::String& where)
+    {
+        const auto now = stateText (processor);
+        if (g.setByHost.empty())
+        {
+            ASSERT_EQ (now, target) << where;
+            return;
+        }
+        const auto wanted = flatten (target), left = flatten (other), previous = flatten (was), got = flatten (now);
+        std::set<juce::String> keys;
+        for (const auto* flat : { &wanted, &left, &previous, &got })
+            for (const auto& entry : *flat)
+                keys.insert (entry.first);
+        for (const auto& key : keys)
+        {
+            const auto value = valueIn (wanted, key);
+            const bool setByHost = key.startsWith ("PARAM ")
+                                && g.setByHost.count (key.fromFirstOccurrenceOf ("PARAM ", false, false)) > 0;
+            if (value == valueIn (left, key))
+            {
+                ASSERT_EQ (valueIn (got, key), valueIn (previous, key)) << where << ": " << key << " changed";
+            }
+            else if (! setByHost)
+            {
+                ASSERT_EQ (valueIn (got, key), value) << where << ": " << key;
+            }
+        }
+    }
+
+    // Keeps the history the test expects in step with one event that has run: a gesture (whatever), a
+    // restore or preset load (ends the history) or host automation of a parameter (hostSet).
+    void followHistory (const juce::String& what, const juce::String& before, bool gesture, bool endsHistory,
+                        const juce::String& hostSet, const juce::String& where)
+    {
+        if (endsHistory)
+        {
+            undoable.clear();
+            redoable.clear();
+            return;
+        }
+        if (hostSet.isNotEmpty())
+        {
+            for (auto* list : { &undoable, &redoable })
+                for (auto& g : *list)
+                    g.setByHost.insert (hostSet);
+            return;
+        }
+        if (! gesture)
+            return;
+        const auto after = stateText (processor);
+        if (what == "undo" || what == "redo")
+        {
+            auto& from = what == "undo" ? undoable : redoable;
+            auto& to = what == "undo" ? redoable : undoable;
+            if (from.empty())
+            {
+                ASSERT_EQ (after, before) << where << ": with nothing to " << what;
+                return;
+            }
+            auto g = from.back();
+            from.pop_back();
+            if (what == "undo")
+                expectStepLanded (g, g.before, g.after, before, where);
+            else
+                expectStepLanded (g, g.after, g.before, before, where);
+            to.push_back (std::move (g));
+            return;
+        }
+        if (after != before)
+        {
+            undoable.push_back ({ before, after, {} });
+            redoable.clear();
+        }
+    }
+
     void openWindow()
     {
         open (0);
@@ -543,6 +727,7 @@ protected:
 
     OrvanelAudioProcessor twin;
     std::vector<ParamPanel*> knobs;
+    std::vector<RecordedGesture> undoable, redoable;
 };
 } // namespace
 
@@ -564,12 +749,15 @@ TEST_F (EditorViewRandomised, EverySourcePlaysAsARestoreOfTheSavedStateWouldMake
         openWindow();
         host.clear();
         turn();
+        undoable.clear();
+        redoable.clear();
 
         for (int event = 0; event < eventsPerSequence; ++event)
         {
-            juce::String what;
-            bool gesture = false;
+            juce::String what, hostSet;
+            bool gesture = false, endsHistory = false;
             const auto before = normalisedValues (processor);
+            const auto stateBefore = stateText (processor);
             switch (r.nextInt (12))
             {
                 case 0:
@@ -581,6 +769,7 @@ TEST_F (EditorViewRandomised, EverySourcePlaysAsARestoreOfTheSavedStateWouldMake
                     {
                         dynamic_cast<OrvanelAudioProcessor&> (p).processorObj->presetService->loadPreset (s.preset);
                     });
+                    endsHistory = true;
                     break;
                 }
                 case 1:
@@ -589,6 +778,7 @@ TEST_F (EditorViewRandomised, EverySourcePlaysAsARestoreOfTheSavedStateWouldMake
                     const bool ownThread = r.nextBool();
                     what = "state restore of " + s.preset.getFileName() + (ownThread ? " from the host's thread" : "");
                     toBoth (ownThread, [&] (juce::AudioProcessor& p) { p.setStateInformation (s.state.getData(), (int) s.state.getSize()); });
+                    endsHistory = true;
                     break;
                 }
                 case 2:
@@ -602,6 +792,7 @@ TEST_F (EditorViewRandomised, EverySourcePlaysAsARestoreOfTheSavedStateWouldMake
                     what = "host sets " + ours.getName (64) + " to " + juce::String (value) + (ownThread ? " from its thread" : "");
                     const auto set = [&] { host.hostSetsNormalised (ours, value); theirs.setValueNotifyingHost (value); };
                     ownThread ? std::thread (set).join() : set();
+                    hostSet = dynamic_cast<juce::AudioProcessorParameterWithID&> (ours).paramID;
                     break;
                 }
                 case 4:
@@ -650,6 +841,9 @@ TEST_F (EditorViewRandomised, EverySourcePlaysAsARestoreOfTheSavedStateWouldMake
             turn();
 
             const auto where = "seed " + juce::String (seed) + ", event " + juce::String (event) + ": " + what;
+            followHistory (what, stateBefore, gesture, endsHistory, hostSet, where);
+            if (HasFailure())
+                return;
             if (gesture)
             {
                 expectOneGesturePerChange (before, where);

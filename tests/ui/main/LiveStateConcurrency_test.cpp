@@ -19,6 +19,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -37,8 +39,21 @@ std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
     return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
 }
 
-// States a host hands back: "DryWet" off its grid, other lock lists, other source trees.
-std::vector<juce::MemoryBlock> hostStates()
+// Parameters that mark which state an instance holds: no step of the person's below touches them, and the
+// host's automation here leaves them alone.
+const char* const markerIds[] = { "OutputGain", "Minimum", "MidiTrans" };
+
+bool isMarker (const juce::String& id)
+{
+    for (auto* marker : markerIds)
+        if (id == marker)
+            return true;
+    return false;
+}
+
+// States a host hands back: "DryWet" off its grid, other lock lists, other source trees, marker values of
+// their own and, when given, the preset each names as its current one.
+std::vector<juce::MemoryBlock> hostStates (const std::vector<juce::File>& presetPaths = {})
 {
     std::vector<juce::MemoryBlock> states;
     for (int variant = 0; variant < 3; ++variant)
@@ -46,12 +61,17 @@ std::vector<juce::MemoryBlock> hostStates()
         OrvanelAudioProcessor other;
         setPlain (other, "Feedback", 0.2f + 0.3f * (float) variant);
         setPlain (other, "shape_lfo-" + juce::String (variant + 1), (float) variant);
+        setPlain (other, "OutputGain", -10.0f - 10.0f * (float) variant);
+        setPlain (other, "Minimum", -20.0f - 5.0f * (float) variant);
+        setPlain (other, "MidiTrans", 1.0f + (float) variant);
         auto block = saveOf (other);
         auto xml = xmlOf (block);
         for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
             if (param->getStringAttribute ("id") == "DryWet")
                 param->setAttribute ("value", 0.12345);
         xml->setAttribute ("UI_BYPASSED", variant == 0 ? "" : (variant == 1 ? "Feedback;LFO_2;" : "LFO_1;DryWet;"));
+        if ((size_t) variant < presetPaths.size())
+            xml->setAttribute (PresetService::presetLastPathProperty, presetPaths[(size_t) variant].getFullPathName());
         if (auto* source = xml->getChildByName ("LFO_" + juce::String (variant + 1)))
         {
             source->setAttribute (SourceTree::wtPoints, "0,0.1;200,0.9;511,0.3;");
@@ -62,6 +82,28 @@ std::vector<juce::MemoryBlock> hostStates()
         states.push_back (out);
     }
     return states;
+}
+
+// What a save says of the state it came from: the marker values, the lock list, the current preset.
+struct Marks
+{
+    juce::String markers, locks, preset;
+};
+
+Marks marksOf (const juce::XmlElement& xml)
+{
+    Marks marks;
+    for (auto* id : markerIds)
+    {
+        juce::String value = "(none)";
+        for (auto* param : xml.getChildWithTagNameIterator ("PARAM"))
+            if (param->getStringAttribute ("id") == id)
+                value = param->getStringAttribute ("value");
+        marks.markers << id << "=" << value << " ";
+    }
+    marks.locks = xml.getStringAttribute ("UI_BYPASSED");
+    marks.preset = xml.getStringAttribute (PresetService::presetLastPathProperty);
+    return marks;
 }
 
 // A press, drag and release through a component's own handlers, as the peer delivers them.
@@ -97,6 +139,9 @@ protected:
             OrvanelAudioProcessor source;
             setPlain (source, "DryWet", 0.1f + 0.2f * (float) i);
             setPlain (source, "shape_lfo-1", (float) i);
+            setPlain (source, "OutputGain", -40.0f - 10.0f * (float) i);
+            setPlain (source, "Minimum", -50.0f - 5.0f * (float) i);
+            setPlain (source, "MidiTrans", -1.0f - (float) i);
             const auto file = root.getChildFile ("Concurrent " + juce::String (i) + ".brv");
             EXPECT_TRUE (bridgeOf (source).copyState().createXml()->writeTo (file));
             presetFiles.push_back (file);
@@ -180,19 +225,73 @@ protected:
 };
 } // namespace
 
-// The host's thread automates a random parameter, saves, restores states with other values, locks and
-// source trees, and loads presets, while the message thread drives every kind of gesture of the window,
-// Undo and Redo, palette changes, the preset bar and closing and reopening the window. Rounds are bounded
-// by count, and every pairing of a host action with a person's step is met many times over.
+// One host thread automates random parameters, restores states with other values, locks, source trees and
+// current presets, and loads presets; a second one saves all the while. Meanwhile the message thread drives
+// every kind of gesture of the window, Undo and Redo, palette changes, the preset bar and closing and
+// reopening the window. Every save is one whole state: its marker values are those of exactly one state
+// the host restored or a preset loaded, as a twin holding that state saves them; a restored state's save
+// has its lock list and preset, a loaded preset's has that preset and one of the lock lists a restore set.
+// Rounds are bounded by count, and every pairing of a host action with a person's step is met many times.
 TEST_F (LiveStateConcurrency, ConcurrencyHostSavesRestoresAndLoadsWhileAPersonEdits)
 {
-    const auto states = hostStates();
+    const auto states = hostStates (presetFiles);
+
+    // What each state's save carries, from a twin without an editor: as built, then after each preset load
+    // (with no lock, so each preset whole), then after each restore.
+    struct Known
+    {
+        juce::String name;
+        Marks marks;
+        bool restored;   // a restore sets its lock list; a preset load keeps the list it finds
+    };
+    std::vector<Known> known;
+    {
+        OrvanelAudioProcessor twin;
+        known.push_back ({ "the initial state", marksOf (*xmlOf (saveOf (twin))), true });
+        for (const auto& file : presetFiles)
+        {
+            EXPECT_TRUE (twin.processorObj->presetService->loadPreset (file));
+            known.push_back ({ file.getFileName(), marksOf (*xmlOf (saveOf (twin))), false });
+        }
+        for (size_t i = 0; i < states.size(); ++i)
+        {
+            twin.setStateInformation (states[i].getData(), (int) states[i].getSize());
+            known.push_back ({ "host state " + juce::String ((int) i), marksOf (*xmlOf (saveOf (twin))), true });
+        }
+    }
+    juce::StringArray lockLists;
+    for (const auto& k : known)
+    {
+        for (const auto& other : known)
+            ASSERT_TRUE (&k == &other || k.marks.markers != other.marks.markers) << k.name << ", " << other.name;
+        if (k.restored)
+            lockLists.addIfNotAlreadyThere (k.marks.locks);
+    }
+    ASSERT_EQ (lockLists.size(), 3);   // "", and those of host states 1 and 2
+    ASSERT_EQ (known[4].marks.preset, presetFiles[0].getFullPathName());
+
+    const auto wrongIn = [&] (const Marks& marks) -> juce::String
+    {
+        for (const auto& k : known)
+            if (marks.markers == k.marks.markers)
+            {
+                if (marks.preset != k.marks.preset)
+                    return k.name + "'s values with the preset " + marks.preset.quoted();
+                if (k.restored ? marks.locks != k.marks.locks : ! lockLists.contains (marks.locks))
+                    return k.name + "'s values with the lock list " + marks.locks.quoted();
+                return {};
+            }
+        return "values of no single state: " + marks.markers;
+    };
+
     open();
 
     std::atomic<bool> stop { false };
-    std::atomic<int> hostTurns { 0 };
+    std::atomic<int> hostTurns { 0 }, saves { 0 }, wholeSaves { 0 };
+    std::mutex turnLock;
+    std::condition_variable turnTaken;
     juce::MemoryBlock lastSaved;
-    std::mutex lastSavedLock;
+    juce::String firstWrong;
 
     std::thread hostThread ([&]
     {
@@ -201,13 +300,8 @@ TEST_F (LiveStateConcurrency, ConcurrencyHostSavesRestoresAndLoadsWhileAPersonEd
         for (int turn = 0; ! stop; ++turn)
         {
             auto* parameter = parameters[(int) (random() % (unsigned) parameters.size())];
-            parameter->setValueNotifyingHost ((float) (random() % 1000) / 999.0f);
-
-            auto saved = saveOf (processor);
-            {
-                const std::lock_guard<std::mutex> guard (lastSavedLock);
-                lastSaved = saved;
-            }
+            if (! isMarker (dynamic_cast<juce::AudioProcessorParameterWithID&> (*parameter).paramID))
+                parameter->setValueNotifyingHost ((float) (random() % 1000) / 999.0f);
 
             if (turn % 4 == 3)
             {
@@ -216,7 +310,34 @@ TEST_F (LiveStateConcurrency, ConcurrencyHostSavesRestoresAndLoadsWhileAPersonEd
             }
             if (turn % 7 == 6)
                 presets->loadPreset (presetFiles[(size_t) (turn / 7) % presetFiles.size()]);
-            ++hostTurns;
+            {
+                const std::lock_guard<std::mutex> guard (turnLock);
+                ++hostTurns;
+            }
+            turnTaken.notify_one();
+        }
+        turnTaken.notify_one();
+    });
+
+    // One save as each of the other thread's turns begins, so that saves meet every part of a turn.
+    std::thread saverThread ([&]
+    {
+        for (int seen = 0; ! stop;)
+        {
+            {
+                std::unique_lock<std::mutex> guard (turnLock);
+                turnTaken.wait (guard, [&] { return stop || hostTurns != seen; });
+                seen = hostTurns;
+            }
+            auto saved = saveOf (processor);
+            const auto xml = xmlOf (saved);
+            const auto wrong = xml == nullptr ? juce::String ("no state") : wrongIn (marksOf (*xml));
+            if (wrong.isEmpty())
+                ++wholeSaves;
+            else if (firstWrong.isEmpty())
+                firstWrong = wrong;
+            ++saves;
+            lastSaved = std::move (saved);
         }
     });
 
@@ -226,10 +347,18 @@ TEST_F (LiveStateConcurrency, ConcurrencyHostSavesRestoresAndLoadsWhileAPersonEd
         for (int step = 0; step < stepsPerRound; ++step)
             personStep (step, random);
 
-    stop = true;
+    {
+        const std::lock_guard<std::mutex> guard (turnLock);
+        stop = true;
+    }
+    turnTaken.notify_one();
     hostThread.join();
+    saverThread.join();
     uitest::pumpPending();
     EXPECT_GT (hostTurns.load(), rounds);
+    EXPECT_TRUE (firstWrong.isEmpty()) << saves.load() - wholeSaves.load() << " of " << saves.load()
+                                       << " saves torn; the first: " << firstWrong;
+    EXPECT_GT (wholeSaves.load(), 0);
 
     // The last state saved is a whole one: a fresh instance takes it and saves it back unchanged, and this
     // instance takes it back and sounds.
