@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 
 #include "core/HostState.h"
+#include "core/HostXErrors.h"
 #include "core/PluginEditor.h"
 #include "ui/main/MainWindow.h"
 
@@ -10,6 +11,7 @@ OrvanelAudioProcessor::OrvanelAudioProcessor()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true))
 {
+    orvanel::keepPluginXErrorsFromHost(wrapperType);
     processorObj = std::make_unique<ProcessorObj>(*this, lastPositionInfo);
 }
 
