@@ -55,7 +55,7 @@ int fatalXError (Display* display, XErrorEvent* event)
 
     std::fprintf (stderr,
                   "FATAL: an X error reached the host's handler: error %d on request %d.%d, resource 0x%lx, "
-                  "display %p (not one of the host's)\n",
+                  "display %p\n",
                   (int) event->error_code, (int) event->request_code, (int) event->minor_code,
                   (unsigned long) event->resourceid, (void*) display);
     std::fflush (stderr);
@@ -289,13 +289,17 @@ TEST (HostXErrors, PluginDisplayErrorsNeverReachTheHostsFatalHandler)
         std::atomic<bool> stop { false };
         std::atomic<Window> chainTop { 0 };
         std::atomic<int> destroyedRound { -1 };
+        std::atomic<int> claimedRound { -1 }; // who destroys a round's chain: the destroyer or the round's end
         std::atomic<int> round { 0 };
         std::thread destroyer ([&] {
             while (watch.waitForTrigger (stop))
             {
+                const int r = round.load();
+                if (claimedRound.exchange (r) == r)
+                    continue; // the round is over and its chain gone
                 XDestroyWindow (killer.get(), chainTop.load());
                 XSync (killer.get(), False);
-                destroyedRound = round.load();
+                destroyedRound = r;
             }
         });
 
@@ -304,7 +308,6 @@ TEST (HostXErrors, PluginDisplayErrorsNeverReachTheHostsFatalHandler)
         int hits = 0;
         for (int r = 0; r < rounds && hits == 0; ++r)
         {
-            round = r;
             // The chain: 1500 nested windows under the host window, the focus on the bottom one.
             std::vector<Window> chain;
             Window parent = hostWindow;
@@ -316,6 +319,7 @@ TEST (HostXErrors, PluginDisplayErrorsNeverReachTheHostsFatalHandler)
             XSetInputFocus (ctl.get(), chain.back(), RevertToParent, CurrentTime);
             XSync (ctl.get(), False);
             chainTop = lastTop = chain.front();
+            round = r;
 
             const auto errorsBefore = watch.badWindowsOnQueries();
             watch.startRound();
@@ -347,10 +351,14 @@ TEST (HostXErrors, PluginDisplayErrorsNeverReachTheHostsFatalHandler)
             if (watch.badWindowsOnQueries() > errorsBefore)
                 ++hits;
 
-            if (destroyedRound.load() != r)
+            if (claimedRound.exchange (r) != r)
             {
                 XDestroyWindow (ctl.get(), chain.front());
                 XSync (ctl.get(), False);
+            }
+            else
+            {
+                ASSERT_TRUE (pumpMessagesUntil ([&] { return destroyedRound.load() == r; }));
             }
             // Whatever the plug-in and the host still have queued about the chain is handled before the next.
             pumpMessagesUntil ([] { return false; }, 200);
