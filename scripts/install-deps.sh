@@ -11,6 +11,8 @@ packages=(
   juce-modules-source
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
   libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev
+  # The X error test watches the plug-in's requests through the X server's RECORD extension.
+  libxtst-dev
   libcurl4-gnutls-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   lv2-dev

@@ -1,6 +1,8 @@
 #include "core/PluginProcessor.h"
 
 #include "core/HostState.h"
+#include "core/HostXErrors.h"
+#include "core/Lv2HostView.h"
 #include "core/PluginEditor.h"
 #include "ui/main/MainWindow.h"
 
@@ -10,6 +12,7 @@ OrvanelAudioProcessor::OrvanelAudioProcessor()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true))
 {
+    orvanel::keepPluginXErrorsFromHost(wrapperType);
     processorObj = std::make_unique<ProcessorObj>(*this, lastPositionInfo);
 }
 
@@ -35,6 +38,8 @@ void OrvanelAudioProcessor::prepareToPlay(double sampleRate, int maximumExpected
         return;
     setLatencySamples(0);
     processorObj->prepare(sampleRate, maximumExpectedSamplesPerBlock);
+    // The LV2 wrapper prepares while it instantiates, once it listens: its host learns the values now.
+    Lv2HostView::tellAll(*this);
 }
 
 void OrvanelAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)

@@ -1,5 +1,7 @@
 #include "core/StateLock.h"
 
+#include "core/Lv2HostView.h"
+
 namespace
 {
 juce::CriticalSection& privateStateLock (juce::AudioProcessorValueTreeState&) noexcept;
@@ -122,6 +124,12 @@ bool LiveState::replace (juce::AudioProcessorValueTreeState& tree, const juce::V
             alongside();
     }
 
+    // An LV2 host learns values only from what it is told, so it hears of every one (Lv2HostView.h).
+    if (Lv2HostView::applies (tree.processor))
+    {
+        Lv2HostView::tellAll (tree.processor);
+        return;
+    }
     for (auto* parameter : changed)
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
     return true;
