@@ -128,7 +128,7 @@ bool LiveState::replace (juce::AudioProcessorValueTreeState& tree, const juce::V
     if (Lv2HostView::applies (tree.processor))
     {
         Lv2HostView::tellAll (tree.processor);
-        return;
+        return true;
     }
     for (auto* parameter : changed)
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
