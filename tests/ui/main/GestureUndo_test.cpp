@@ -116,6 +116,19 @@ public:
     StepSeqContainer& stepEditor() { return *dynamic_cast<StepSeqContainer*> (window->lfoPanel.stepSeqContainer.get()); }
     ChaosContainer& chaosEditor() { return *dynamic_cast<ChaosContainer*> (window->lfoPanel.chaosContainer.get()); }
 
+    // The host restores a fresh instance's state, which the host hears nothing of.
+    void startFresh()
+    {
+        OrvanelAudioProcessor fresh;
+        juce::MemoryBlock block;
+        fresh.getStateInformation (block);
+        host.expecting = true;
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        host.expecting = false;
+        settle();
+        host.clear();
+    }
+
     void undo() { window->getCommandManager().invokeDirectly (MainWindow::undoCommand, false); settle (20); }
     void redo() { window->getCommandManager().invokeDirectly (MainWindow::redoCommand, false); settle (20); }
 
@@ -237,14 +250,7 @@ TEST_F (GestureUndo, OneUndoTakesBackExactlyTheLastGesture)
         window->removeFromDesktop();
         window.reset();
         // The next pair starts from a fresh instance's state.
-        OrvanelAudioProcessor fresh;
-        juce::MemoryBlock block;
-        fresh.getStateInformation (block);
-        host.expecting = true;
-        processor.setStateInformation (block.getData(), (int) block.getSize());
-        host.expecting = false;
-        settle();
-        host.clear();
+        startFresh();
     }
 }
 
@@ -459,18 +465,6 @@ public:
         host.expecting = false;
         // The window follows (an attachment updates its knob at the next turn of the loop).
         settle (60);
-    }
-
-    void startFresh()
-    {
-        OrvanelAudioProcessor fresh;
-        juce::MemoryBlock block;
-        fresh.getStateInformation (block);
-        host.expecting = true;
-        processor.setStateInformation (block.getData(), (int) block.getSize());
-        host.expecting = false;
-        settle();
-        host.clear();
     }
 
     // A state whose Feedback and DryWet differ from the defaults and from anything a turn gives. Made on the
