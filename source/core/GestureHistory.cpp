@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/StateLock.h"
 #include "core/UndoHistory.h"
 
 // One parameter's change in a recorded gesture. The first perform is the gesture itself, already done.
@@ -197,6 +198,7 @@ void GestureHistory::gestureEnded (int parameterIndex, bool recordStep)
         {
             UndoHistory::clearIfStale (&undoManager);
             undoManager.perform (new ParameterChange (*this, *parameter, start, now));
+            LiveState::tellHostItChanged (processor);
         }
     }
 }

@@ -135,6 +135,11 @@ bool LiveState::replace (juce::AudioProcessorValueTreeState& tree, const juce::V
     return true;
 }
 
+void LiveState::tellHostItChanged (juce::AudioProcessor& processor)
+{
+    processor.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withNonParameterStateChanged (true));
+}
+
 void LiveState::addListener (juce::AudioProcessorValueTreeState& tree, juce::ValueTree::Listener* listener)
 {
     const juce::ScopedLock lock (stateLockOf (tree));

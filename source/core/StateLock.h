@@ -49,6 +49,13 @@ bool replace (juce::AudioProcessorValueTreeState& tree, const juce::ValueTree& n
 // once the parameter has told its listeners. Read it under the lock to see a replacement whole.
 float plainValueOf (const juce::RangedAudioParameter& parameter);
 
+// Tells the host that the person changed the state (a gesture's step, a source edit, Undo, Redo, a preset
+// chosen in the editor, "Initialize"), so that it marks its project modified. A host that follows the
+// parameters learns of their changes anyway; one that does not (an LV2 host reading no parameter messages)
+// and every host for the sources' curves, which are no parameters, learn of them only so. Never for what
+// the host did itself. Any thread but the audio thread.
+void tellHostItChanged (juce::AudioProcessor& processor);
+
 // Adds or removes a listener of the live tree, under the lock.
 void addListener (juce::AudioProcessorValueTreeState& tree, juce::ValueTree::Listener* listener);
 void removeListener (juce::AudioProcessorValueTreeState& tree, juce::ValueTree::Listener* listener);

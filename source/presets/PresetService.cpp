@@ -392,6 +392,7 @@ bool PresetService::loadPreset (const juce::File& file, const FileText& content)
 
     if (onPresetLoaded)
         onPresetLoaded();
+    LiveState::tellHostItChanged (apvts.processor);
     return true;
 }
 
@@ -472,6 +473,7 @@ void PresetService::initialize()
         undoManager->beginNewTransaction ("Initialize");
         undoManager->perform (new InitializeStep (*this, *undoManager));
         undoManager->beginNewTransaction();
+        LiveState::tellHostItChanged (apvts.processor);
         return;
     }
 
@@ -483,6 +485,7 @@ void PresetService::initialize()
     currentIndex = -1;
     if (onPresetLoaded)
         onPresetLoaded();
+    LiveState::tellHostItChanged (apvts.processor);
 }
 
 juce::String PresetService::getCurrentPresetPath() const

@@ -1,5 +1,6 @@
 #include "ui/main/MainPanel.h"
 
+#include "core/StateLock.h"
 #include "core/ValueTreeHandle.h"
 #include "engine/ProcessorObj.h"
 #include "presets/PresetService.h"
@@ -82,6 +83,9 @@ void MainPanel::PanelComponent::mouseDown (const MouseEvent&)
     else
         service.addLockedIds (sectionParameterIds);
     sectionLocked = ! sectionLocked;
+    // The lock list is saved with the project.
+    if (owner->processor.valueTreeHandler != nullptr)
+        LiveState::tellHostItChanged (owner->processor.valueTreeHandler->processor);
     // The main window draws the lock outlines.
     if (auto* window = owner->getParentComponent())
         window->repaint();

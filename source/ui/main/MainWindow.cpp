@@ -1,5 +1,6 @@
 #include "ui/main/MainWindow.h"
 
+#include "core/StateLock.h"
 #include "core/ValueTreeHandle.h"
 #include "engine/ProcessorObj.h"
 #include "presets/PresetService.h"
@@ -253,12 +254,9 @@ bool MainWindow::perform (const InvocationInfo& info)
         return true;
     processor.valueTreeHandler->clearStaleUndoHistory();   // a restore on the host's thread came first
 
-    if (info.commandID == undoCommand)
-        undoManager.undo();
-    else if (info.commandID == redoCommand)
-        undoManager.redo();
-    else
-        return false;
+    const bool stepped = info.commandID == undoCommand ? undoManager.undo() : undoManager.redo();
+    if (stepped)
+        LiveState::tellHostItChanged (processor.valueTreeHandler->processor);
 
     // The step may have rewritten any source's tree or own parameters, shown or not: the engine derives the
     // sources again now, as it would after a restore (phases and on switches stay).

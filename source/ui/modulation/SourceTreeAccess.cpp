@@ -115,7 +115,10 @@ void SourceTreeAccess::write (juce::AudioProcessorValueTreeState& apvts, const j
         undoManager->perform (change.release());
     }
     else
+    {
         change->perform();
+    }
+    LiveState::tellHostItChanged (apvts.processor);
 }
 
 //==============================================================================

@@ -795,3 +795,65 @@ TEST_F (HostUnderGesture, ConcurrencyUndoRightAfterAHostThreadsSwapNeverLandsOnT
     undo();
     EXPECT_EQ (stateText (processor), stateText (twin));
 }
+
+// The host marks its project modified when the plug-in says its state changed: after every change of the
+// person's (a host that reads no parameter messages, or any host for a source's curve, learns of it no other
+// way), never for the window opening and showing sources or for what the host did itself.
+TEST_F (HostUnderGesture, ThePersonsChangesMarkTheHostsProjectModifiedAndNothingElseDoes)
+{
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "events go through the window's peer";
+
+    struct StateChanges final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.nonParameterStateChanged)
+                ++told;
+        }
+        std::atomic<int> told { 0 };
+    } project;
+    processor.addListener (&project);
+    preset = presetFile();
+
+    struct Step
+    {
+        const char* name;
+        bool persons;
+        std::function<void (HostUnderGesture&)> run;
+    };
+    const std::vector<Step> steps {
+        { "the window opens and shows every source", false, [] (HostUnderGesture& t)
+          {
+              t.open();
+              for (int n = 1; n <= 8; ++n)
+                  t.show (n);
+              t.show (1);
+          } },
+        { "the host restores a state", false, [] (HostUnderGesture& t)
+          { t.processor.setStateInformation (t.restored.getData(), (int) t.restored.getSize()); t.settle(); } },
+        { "the host automates Feedback", false, [] (HostUnderGesture& t)
+          { t.asHost (true, [&t] { t.host.hostSetsNormalised (t.parameter ("Feedback"), 0.75f); }); } },
+        { "a knob turn", true, [] (HostUnderGesture& t) { t.turnKnob ("DryWet", 30.0f); } },
+        { "a drop of a source", true, [] (HostUnderGesture& t) { t.drop (3, "Feedback"); } },
+        { "a shape of the drawn source", true,
+          [] (HostUnderGesture& t) { t.clickButton (*t.drawEditor().presetButtons[5]); } },
+        { "Undo", true, [] (HostUnderGesture& t) { t.undo(); } },
+        { "Redo", true, [] (HostUnderGesture& t) { t.redo(); } },
+        { "a preset chosen in the window", true,
+          [] (HostUnderGesture& t) { EXPECT_TRUE (t.processor.processorObj->presetService->loadPreset (t.preset)); } },
+        { "Initialize", true, [] (HostUnderGesture& t) { t.chooseInitialize(); } },
+    };
+    for (const auto& step : steps)
+    {
+        project.told = 0;
+        step.run (*this);
+        settle();
+        if (step.persons)
+            EXPECT_GT (project.told.load(), 0) << step.name;
+        else
+            EXPECT_EQ (project.told.load(), 0) << step.name;
+    }
+    processor.removeListener (&project);
+}
