@@ -530,7 +530,8 @@ TEST_P (HostConcurrency, SavesAndRestoresOnAHostThreadWhileAPersonEditsTheShownE
     if (! xdotool ({ "getmouselocation" }))
         GTEST_SKIP() << "no xdotool: no input can reach the editor";
 
-    const Watchdog watchdog (std::chrono::seconds (120));
+    // Under ThreadSanitizer on a loaded machine a run takes over a minute; CTest's own limit is 300 s.
+    const Watchdog watchdog (std::chrono::seconds (240));
     const auto started = Clock::now();
     const auto kind = GetParam();
 
