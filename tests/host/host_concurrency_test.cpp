@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -162,26 +163,41 @@ struct GestureCounter final : juce::AudioProcessorListener
     std::atomic<int> begun { 0 };
 };
 
-// Runs xdotool, pumping the message loop meanwhile: the host's side of the shown editor lives on it.
-bool xdotool (const juce::StringArray& arguments)
+// Runs an X tool, pumping the message loop meanwhile (the host's side of the shown editor lives on it).
+// Nothing when it failed; what it printed otherwise.
+std::optional<juce::String> runXTool (const juce::StringArray& command)
 {
-    juce::StringArray command { "xdotool" };
-    command.addArray (arguments);
     juce::ChildProcess process;
-    if (! process.start (command, 0))
-        return false;
-    // A bound for a hung xdotool, not a pace: on a loaded machine a drag with its pauses can take seconds.
+    if (! process.start (command, juce::ChildProcess::wantStdOut))
+        return std::nullopt;
+    // A bound for a hung tool, not a pace: on a loaded machine a drag with its pauses can take seconds.
     const auto end = Clock::now() + std::chrono::seconds (30);
     while (process.isRunning())
     {
         if (Clock::now() > end)
         {
             process.kill();
-            return false;
+            return std::nullopt;
         }
         pumpMessages (2);
     }
-    return process.getExitCode() == 0;
+    if (process.getExitCode() != 0)
+        return std::nullopt;
+    return process.readAllProcessOutput();
+}
+
+bool xdotool (const juce::StringArray& arguments)
+{
+    juce::StringArray command { "xdotool" };
+    command.addArray (arguments);
+    return runXTool (command).has_value();
+}
+
+// X window ids are a client's base with its own bits below; Xvfb gives each client 21 bits (its default
+// resource-id mask), so the bits above tell which connection made a window.
+juce::uint64 clientOf (juce::uint64 windowId)
+{
+    return windowId >> 21;
 }
 
 // Holds the message thread still while it lives: a message posted to the loop parks the message thread
@@ -408,10 +424,46 @@ protected:
         };
         ASSERT_TRUE (pumpMessagesUntil (settled, 30000)) << "the editor's window kept moving";
         origin = editor->getScreenPosition();
+        // The plug-in draws in a window of its own X connection inside the host's; input sent before that
+        // window is mapped lands on the host's window and is lost. On a loaded machine it comes later.
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return pluginWindowIsViewable(); }, 30000))
+            << "the plug-in's own window inside the host's never became visible";
+    }
+
+    // The first window inside the host's window that another connection (the plug-in's) made.
+    std::optional<juce::uint64> pluginWindow()
+    {
+        auto* peer = window != nullptr ? window->getPeer() : nullptr;
+        if (peer == nullptr)
+            return std::nullopt;
+        const auto hostWindow = (juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle();
+        const auto tree = runXTool ({ "xwininfo", "-tree", "-id", juce::String (hostWindow) });
+        if (! tree)
+            return std::nullopt;
+        for (const auto& line : juce::StringArray::fromLines (*tree))
+        {
+            const auto text = line.trim();
+            if (! text.startsWith ("0x"))
+                continue;
+            const auto id = (juce::uint64) text.upToFirstOccurrenceOf (" ", false, false).getHexValue64();
+            if (id != 0 && clientOf (id) != clientOf (hostWindow))
+                return id;
+        }
+        return std::nullopt;
+    }
+
+    bool pluginWindowIsViewable()
+    {
+        const auto id = pluginWindow();
+        if (! id)
+            return false;
+        const auto info = runXTool ({ "xwininfo", "-id", juce::String (*id) });
+        return info && info->contains ("IsViewable");
     }
 
     // Clicks the editor's title bar, which brings the window to the front and gives it the keyboard, and
-    // waits until the X server says it has the focus: keys sent before would go elsewhere.
+    // waits until the X server says the focus is inside it (with the plug-in's window or with the host's
+    // embedding, which hands the keys on): keys sent before would go elsewhere.
     bool takeFocus()
     {
         if (! click ({ 140, 30 }))
