@@ -619,7 +619,7 @@ TEST_P (HostConcurrency, SavesAndRestoresOnAHostThreadWhileAPersonEditsTheShownE
     ASSERT_NEAR (feedback->getValue(), 0.15f, 1.0e-6f);
     ASSERT_TRUE (takeFocus()) << "the editor's window never took the keyboard focus after a click on it";
     ASSERT_TRUE (drag ({ 50, 318 }, { 50, 278 }));
-    EXPECT_TRUE (handOverUntil ([&] { return feedback->getValue() > 0.2f; })) << "the drag reached the plug-in";
+    EXPECT_TRUE (handOverUntil ([&] { return feedback->getValue() > 0.2f; })) << "the drag reached the plug-in: " << feedback->getValue();
     ASSERT_TRUE (keys ("ctrl+z"));
     EXPECT_TRUE (handOverUntil ([&] { return std::abs (feedback->getValue() - 0.15f) < 1.0e-6f; }))
         << "Undo reached the editor: " << feedback->getValue();
