@@ -69,8 +69,8 @@ if [ "${ORVANEL_SKIP_SANITIZERS:-0}" != "1" ]; then
   }
   asan_run &
   asan=$!
-  # The built VST3 in the host (the LV2 host is too slow under ThreadSanitizer for the test's time bounds; it
-  # runs in the ASan/UBSan build).
+  # The built VST3 in the host (the LV2 in the host takes one to two and a half minutes under ThreadSanitizer
+  # on a loaded machine, most of this stage's time; it runs in the ASan/UBSan build).
   sanitized "$BUILD_DIR-tsan" "thread" "Concurrency" "$unit_tests ui_tests host_tests" "HostConcurrency.*/LV2" &
   tsan=$!
   status=0

@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -161,35 +163,99 @@ struct GestureCounter final : juce::AudioProcessorListener
     std::atomic<int> begun { 0 };
 };
 
-// Runs xdotool, pumping the message loop meanwhile: the host's side of the shown editor lives on it.
-bool xdotool (const juce::StringArray& arguments)
+// Runs an X tool, pumping the message loop meanwhile (the host's side of the shown editor lives on it).
+// Nothing when it failed; what it printed otherwise.
+std::optional<juce::String> runXTool (const juce::StringArray& command)
 {
-    juce::StringArray command { "xdotool" };
-    command.addArray (arguments);
     juce::ChildProcess process;
-    if (! process.start (command, 0))
-        return false;
-    const auto end = Clock::now() + std::chrono::seconds (10);
+    if (! process.start (command, juce::ChildProcess::wantStdOut))
+        return std::nullopt;
+    // A bound for a hung tool, not a pace: on a loaded machine a drag with its pauses can take seconds.
+    const auto end = Clock::now() + std::chrono::seconds (30);
     while (process.isRunning())
     {
         if (Clock::now() > end)
         {
             process.kill();
-            return false;
+            return std::nullopt;
         }
         pumpMessages (2);
     }
-    return process.getExitCode() == 0;
+    if (process.getExitCode() != 0)
+        return std::nullopt;
+    return process.readAllProcessOutput();
 }
 
-// The host's thread: bounded turns of a random parameter write and a save, with a restore of one of the
-// given states every fourth turn. Keeps the last state it saved.
+bool xdotool (const juce::StringArray& arguments)
+{
+    juce::StringArray command { "xdotool" };
+    command.addArray (arguments);
+    return runXTool (command).has_value();
+}
+
+// X window ids are a client's base with its own bits below; Xvfb gives each client 21 bits (its default
+// resource-id mask), so the bits above tell which connection made a window.
+juce::uint64 clientOf (juce::uint64 windowId)
+{
+    return windowId >> 21;
+}
+
+// Holds the message thread still while it lives: a message posted to the loop parks the message thread
+// until the holder lets go. JUCE's VST3 hosting does the same with its message-manager lock; this hand-off
+// is made of standard mutexes in instrumented code, so ThreadSanitizer sees every step of it (the host is
+// built without instrumentation and the framework lock's own atomics are invisible to it, which made the
+// lock's teardown look like a race whenever the message thread got there first on a loaded machine).
+// Runs on any thread but the message thread, while that thread runs its loop.
+class MessageThreadHold
+{
+public:
+    MessageThreadHold()
+    {
+        juce::MessageManager::callAsync ([hand = hand]
+                                         {
+                                             std::unique_lock<std::mutex> lock (hand->mutex);
+                                             hand->held = true;
+                                             hand->changed.notify_all();
+                                             hand->changed.wait (lock, [&] { return hand->released; });
+                                         });
+        std::unique_lock<std::mutex> lock (hand->mutex);
+        hand->changed.wait (lock, [this] { return hand->held; });
+    }
+
+    ~MessageThreadHold()
+    {
+        {
+            const std::lock_guard<std::mutex> lock (hand->mutex);
+            hand->released = true;
+        }
+        hand->changed.notify_all();
+    }
+
+    MessageThreadHold (const MessageThreadHold&) = delete;
+    MessageThreadHold& operator= (const MessageThreadHold&) = delete;
+
+private:
+    struct Hand
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false, released = false;
+    };
+    // Shared with the posted message, which may outlive this object by the time the loop lets it go.
+    std::shared_ptr<Hand> hand = std::make_shared<Hand>();
+};
+
+// The host's thread: turns of a random parameter write and a save, with a restore of one of the given
+// states every fourth turn, until it is asked to stop. Keeps the last state it saved. A VST3 is saved
+// through its component, as a DAW's engine does, while the person goes on editing: JUCE's own VST3 calls
+// would hold the message thread still for each save, so the plug-in's saves would never meet the edits.
+// Its restores hold the message thread still, as VST3 asks.
 class HostThread
 {
 public:
     HostThread (juce::AudioPluginInstance& p, const std::vector<juce::MemoryBlock>& s,
                 const juce::AudioProcessorParameter* mix)
-        : plugin (p), states (s), dryWet (mix), thread ([this] { run(); })
+        : plugin (p), componentState (p), states (s), dryWet (mix), thread ([this] { run(); })
     {
     }
 
@@ -204,8 +270,8 @@ public:
     HostThread (const HostThread&) = delete;
     HostThread& operator= (const HostThread&) = delete;
 
-    // Stops after the current turn. The turn may be waiting for the message thread (JUCE's VST3 host saves
-    // and restores under the message-manager lock), so this one keeps running the loop meanwhile.
+    // Stops after the current turn, running the loop meanwhile: whatever the turn posted to the message
+    // thread is handled as in a host.
     bool finish()
     {
         stop = true;
@@ -221,25 +287,30 @@ public:
         return saved;
     }
 
-    std::atomic<int> turns { 0 }, restores { 0 };
-    // Set when the loop used up its turns or its time before it was asked to stop.
-    std::atomic<bool> ranOut { false };
-    static constexpr int maxTurns = 10000;
+    std::atomic<int> turns { 0 }, restores { 0 }, refused { 0 };
 
 private:
     void run()
     {
         juce::Random random (20270117);
         const auto& parameters = plugin.getParameters();
-        const auto end = Clock::now() + std::chrono::seconds (60);
-        for (int turn = 0; turn < maxTurns && ! stop && Clock::now() < end; ++turn)
+        // Runs for as long as the person works, however slow the machine; the watchdog ends a run that hangs.
+        for (int turn = 0; ! stop; ++turn)
         {
             auto* parameter = parameters[random.nextInt (parameters.size())];
             // A mix short of all-wet keeps the dry sine in the final render whatever else is drawn.
             parameter->setValueNotifyingHost (random.nextFloat() * (parameter == dryWet ? 0.9f : 1.0f));
 
             juce::MemoryBlock block;
-            plugin.getStateInformation (block);
+            if (componentState.isValid())
+            {
+                if (! componentState.save (block))
+                    ++refused;
+            }
+            else
+            {
+                plugin.getStateInformation (block);
+            }
             {
                 const std::lock_guard<std::mutex> lock (mutex);
                 saved = block;
@@ -248,17 +319,26 @@ private:
             if (turn % 4 == 3)
             {
                 const auto& state = states[(size_t) (turn / 4) % states.size()];
-                plugin.setStateInformation (state.getData(), (int) state.getSize());
+                if (componentState.isValid())
+                {
+                    const MessageThreadHold hold;
+                    if (! componentState.restore (state.getData(), (int) state.getSize()))
+                        ++refused;
+                }
+                else
+                {
+                    plugin.setStateInformation (state.getData(), (int) state.getSize());
+                }
                 ++restores;
             }
             ++turns;
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }
-        ranOut = ! stop;
         finished = true;
     }
 
     juce::AudioPluginInstance& plugin;
+    const Vst3ComponentState componentState;
     const std::vector<juce::MemoryBlock>& states;
     const juce::AudioProcessorParameter* dryWet;
     std::atomic<bool> stop { false }, finished { false };
@@ -296,10 +376,12 @@ protected:
         pumpMessages (100);
     }
 
-    // Hands blocks over and runs the loop until `condition` holds (at most three seconds).
+    // Hands blocks over and runs the loop until `condition` holds (a bound for a change that never comes,
+    // long enough for a loaded machine).
     bool handOverUntil (const std::function<bool()>& condition)
     {
-        for (int i = 0; i < 150 && ! condition(); ++i)
+        const auto end = Clock::now() + std::chrono::seconds (20);
+        while (! condition() && Clock::now() < end)
         {
             processSilentBlock();
             pumpMessages (20);
@@ -317,20 +399,81 @@ protected:
         return state;
     }
 
-    // In the display's lower right corner, away from where other tests' windows open.
+    // In the display's lower right corner, away from where other tests' windows open. Returns once the
+    // window is on the display and holds still where the window manager put it: the pointer positions are
+    // taken from there.
     void showEditor()
     {
         editor.reset (plugin->createEditor());
         ASSERT_NE (editor, nullptr);
-        window = std::make_unique<juce::DocumentWindow> ("Orvanel Delay", juce::Colours::black, 0);
+        window = std::make_unique<juce::DocumentWindow> (windowTitle, juce::Colours::black, 0);
         window->setContentNonOwned (editor.get(), true);
         const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
         window->setTopLeftPosition (juce::jmax (area.getX(), area.getRight() - window->getWidth() - 20),
                                     juce::jmax (area.getY(), area.getBottom() - window->getHeight() - 20));
         window->setVisible (true);
         window->toFront (true);
-        pumpMessages (500);
+        ASSERT_TRUE (xdotool ({ "search", "--sync", "--onlyvisible", "--name", juce::String ("^") + windowTitle + "$" }))
+            << "the editor's window never became visible on the display";
+        // Where the window manager's moves have settled: the same place over a tenth of a second.
+        const auto settled = [this]
+        {
+            const auto before = editor->getScreenPosition();
+            pumpMessages (100);
+            return editor->getScreenPosition() == before;
+        };
+        ASSERT_TRUE (pumpMessagesUntil (settled, 30000)) << "the editor's window kept moving";
         origin = editor->getScreenPosition();
+        // The plug-in draws in a window of its own X connection inside the host's; input sent before that
+        // window is mapped lands on the host's window and is lost. On a loaded machine it comes later.
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return pluginWindowIsViewable(); }, 30000))
+            << "the plug-in's own window inside the host's never became visible";
+    }
+
+    // The first window inside the host's window that another connection (the plug-in's) made.
+    std::optional<juce::uint64> pluginWindow()
+    {
+        auto* peer = window != nullptr ? window->getPeer() : nullptr;
+        if (peer == nullptr)
+            return std::nullopt;
+        const auto hostWindow = (juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle();
+        const auto tree = runXTool ({ "xwininfo", "-tree", "-id", juce::String (hostWindow) });
+        if (! tree)
+            return std::nullopt;
+        for (const auto& line : juce::StringArray::fromLines (*tree))
+        {
+            const auto text = line.trim();
+            if (! text.startsWith ("0x"))
+                continue;
+            const auto id = (juce::uint64) text.upToFirstOccurrenceOf (" ", false, false).getHexValue64();
+            if (id != 0 && clientOf (id) != clientOf (hostWindow))
+                return id;
+        }
+        return std::nullopt;
+    }
+
+    bool pluginWindowIsViewable()
+    {
+        const auto id = pluginWindow();
+        if (! id)
+            return false;
+        const auto info = runXTool ({ "xwininfo", "-id", juce::String (*id) });
+        return info && info->contains ("IsViewable");
+    }
+
+    // Clicks the editor's title bar, which brings the window to the front and gives it the keyboard, and
+    // waits until the X server says the focus is inside it (with the plug-in's window or with the host's
+    // embedding, which hands the keys on): keys sent before would go elsewhere.
+    bool takeFocus()
+    {
+        if (! click ({ 140, 30 }))
+            return false;
+        return pumpMessagesUntil ([this]
+                                  {
+                                      auto* peer = window != nullptr ? window->getPeer() : nullptr;
+                                      return peer != nullptr && peer->isFocused();
+                                  },
+                                  30000);
     }
 
     void closeEditor()
@@ -387,7 +530,7 @@ protected:
         const juce::Point<int> buttons[] { { 95, 96 }, { 95, 198 }, { 95, 234 }, { 95, 318 }, { 140, 114 } };
 
         // On the title first: the window comes to the front and the editor takes the keyboard.
-        EXPECT_TRUE (click ({ 140, 30 }));
+        EXPECT_TRUE (takeFocus()) << "the editor's window never took the keyboard focus after a click on it";
         for (int round = 0; round < 2; ++round)
         {
             for (int i = 0; i < 2; ++i)
@@ -423,6 +566,7 @@ protected:
         return render (*plugin, sine, settings);
     }
 
+    static constexpr const char* windowTitle = "Orvanel Delay";
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     std::unique_ptr<juce::DocumentWindow> window;
@@ -438,7 +582,8 @@ TEST_P (HostConcurrency, SavesAndRestoresOnAHostThreadWhileAPersonEditsTheShownE
     if (! xdotool ({ "getmouselocation" }))
         GTEST_SKIP() << "no xdotool: no input can reach the editor";
 
-    const Watchdog watchdog (std::chrono::seconds (120));
+    // Under ThreadSanitizer on a loaded machine a run takes over a minute; CTest's own limit is 300 s.
+    const Watchdog watchdog (std::chrono::seconds (240));
     const auto started = Clock::now();
     const auto kind = GetParam();
 
@@ -464,8 +609,7 @@ TEST_P (HostConcurrency, SavesAndRestoresOnAHostThreadWhileAPersonEditsTheShownE
     ASSERT_NEAR (savedParameterValue (*plugin, "DryWet").value_or (-1.0), 0.12345, 1.0e-3)
         << "the edited state was taken (its mix kept or put on the grid)";
 
-    showEditor();
-    ASSERT_NE (window, nullptr);
+    ASSERT_NO_FATAL_FAILURE (showEditor());
 
     // Before the host's thread starts, the person's way in is checked once: the Feedback knob (0.3 of 0..2,
     // 0.15 normalised, from the restored state) dragged 40 pixels up rises, and Undo from the keyboard takes
@@ -473,12 +617,17 @@ TEST_P (HostConcurrency, SavesAndRestoresOnAHostThreadWhileAPersonEditsTheShownE
     auto* feedback = findParameter (*plugin, "Feedback");
     ASSERT_NE (feedback, nullptr);
     ASSERT_NEAR (feedback->getValue(), 0.15f, 1.0e-6f);
-    ASSERT_TRUE (click ({ 140, 30 }));
+    ASSERT_TRUE (takeFocus()) << "the editor's window never took the keyboard focus after a click on it";
     ASSERT_TRUE (drag ({ 50, 318 }, { 50, 278 }));
-    EXPECT_TRUE (handOverUntil ([&] { return feedback->getValue() > 0.2f; })) << "the drag reached the plug-in";
+    EXPECT_TRUE (handOverUntil ([&] { return feedback->getValue() > 0.2f; })) << "the drag reached the plug-in: " << feedback->getValue();
     ASSERT_TRUE (keys ("ctrl+z"));
     EXPECT_TRUE (handOverUntil ([&] { return std::abs (feedback->getValue() - 0.15f) < 1.0e-6f; }))
         << "Undo reached the editor: " << feedback->getValue();
+
+    if (kind == PluginKind::vst3)
+    {
+        ASSERT_TRUE (Vst3ComponentState (*plugin).isValid()) << "the host reaches the VST3's component";
+    }
 
     juce::Random random (20270118);
     {
@@ -489,14 +638,13 @@ TEST_P (HostConcurrency, SavesAndRestoresOnAHostThreadWhileAPersonEditsTheShownE
         for (int reopen = 0; reopen < 2; ++reopen)
         {
             closeEditor();
-            showEditor();
-            ASSERT_NE (window, nullptr);
+            ASSERT_NO_FATAL_FAILURE (showEditor());
             personEdits (random);
         }
 
         ASSERT_TRUE (host.finish()) << "the host's thread ended";
         EXPECT_GT (host.turns.load(), 0);
-        EXPECT_FALSE (host.ranOut.load()) << "the host's loop ran through the whole edit";
+        EXPECT_EQ (host.refused.load(), 0) << "the plug-in took every save and restore of the host's thread";
         closeEditor();
 
         const auto last = host.lastSaved();

@@ -2,7 +2,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant")
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 namespace orvanel::host
 {
@@ -73,6 +79,84 @@ float clamp01 (float v)
 {
     return juce::jlimit (0.0f, 1.0f, v);
 }
+
+// A stream over a memory block for one state call. It lives on the caller's stack: the plug-in may take
+// references during the call but must not keep the stream beyond it, so the count never deletes.
+class BlockStream final : public Steinberg::IBStream
+{
+public:
+    BlockStream() = default;
+    BlockStream (const void* data, size_t size) : block (data, size) {}
+
+    Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID wanted, void** object) override
+    {
+        using Steinberg::FUnknownPrivate::iidEqual;
+        if (iidEqual (wanted, Steinberg::IBStream::iid) || iidEqual (wanted, Steinberg::FUnknown::iid))
+        {
+            addRef();
+            *object = this;
+            return Steinberg::kResultOk;
+        }
+        *object = nullptr;
+        return Steinberg::kNoInterface;
+    }
+
+    Steinberg::uint32 PLUGIN_API addRef() override { return (Steinberg::uint32) ++references; }
+    Steinberg::uint32 PLUGIN_API release() override { return (Steinberg::uint32) --references; }
+
+    Steinberg::tresult PLUGIN_API read (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override
+    {
+        const auto available = (Steinberg::int64) block.getSize() - position;
+        const auto count = (Steinberg::int32) juce::jlimit ((Steinberg::int64) 0, available, (Steinberg::int64) juce::jmax (0, numBytes));
+        if (count > 0)
+            std::memcpy (buffer, static_cast<const char*> (block.getData()) + position, (size_t) count);
+        position += count;
+        if (numBytesRead != nullptr)
+            *numBytesRead = count;
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API write (void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesWritten) override
+    {
+        if (numBytes < 0 || (numBytes > 0 && buffer == nullptr))
+            return Steinberg::kInvalidArgument;
+        const auto end = (size_t) position + (size_t) numBytes;
+        if (end > block.getSize())
+            block.setSize (end);
+        if (numBytes > 0)
+            std::memcpy (static_cast<char*> (block.getData()) + position, buffer, (size_t) numBytes);
+        position += numBytes;
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API seek (Steinberg::int64 offset, Steinberg::int32 mode, Steinberg::int64* result) override
+    {
+        const auto base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? position
+                          : mode == kIBSeekEnd ? (Steinberg::int64) block.getSize() : -1;
+        if (base < 0 || base + offset < 0)
+            return Steinberg::kInvalidArgument;
+        position = base + offset;
+        if (result != nullptr)
+            *result = position;
+        return Steinberg::kResultOk;
+    }
+
+    Steinberg::tresult PLUGIN_API tell (Steinberg::int64* result) override
+    {
+        if (result == nullptr)
+            return Steinberg::kInvalidArgument;
+        *result = position;
+        return Steinberg::kResultOk;
+    }
+
+    juce::MemoryBlock block;
+
+private:
+    Steinberg::int64 position = 0;
+    int references = 1;
+};
 } // namespace
 
 //==============================================================================
@@ -276,6 +360,46 @@ std::unique_ptr<juce::AudioPluginInstance> moveStateToFreshInstance (PluginLoade
 {
     return moveStateToFresh (
         from, [&] { return loader.create (description, settings.sampleRate, settings.blockSize, error); }, error);
+}
+
+//==============================================================================
+Vst3ComponentState::Vst3ComponentState (juce::AudioPluginInstance& instance)
+{
+    struct Visitor final : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { found = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* found = nullptr;
+    };
+    Visitor visitor;
+    instance.getExtensions (visitor);
+    component = visitor.found;
+}
+
+bool Vst3ComponentState::save (juce::MemoryBlock& destData) const
+{
+    if (component == nullptr)
+        return false;
+    BlockStream stream;
+    if (component->getState (&stream) != Steinberg::kResultOk)
+        return false;
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (stream.block.toBase64Encoding());
+    destData.reset();
+    juce::AudioProcessor::copyXmlToBinary (state, destData);
+    return true;
+}
+
+bool Vst3ComponentState::restore (const void* data, int sizeInBytes) const
+{
+    if (component == nullptr)
+        return false;
+    const auto state = juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    auto* componentState = state != nullptr && state->hasTagName ("VST3PluginState") ? state->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock block;
+    if (componentState == nullptr || ! block.fromBase64Encoding (componentState->getAllSubText()))
+        return false;
+    BlockStream stream (block.getData(), block.getSize());
+    return component->setState (&stream) == Steinberg::kResultOk;
 }
 
 //==============================================================================

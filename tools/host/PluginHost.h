@@ -10,6 +10,11 @@
 #include <memory>
 #include <optional>
 
+namespace Steinberg::Vst
+{
+class IComponent;
+}
+
 namespace orvanel::host
 {
 enum class PluginKind
@@ -71,6 +76,31 @@ bool setParameter (juce::AudioProcessor& processor, const juce::String& id, cons
                    bool isLv2, juce::String& error);
 bool setParameterNormalised (juce::AudioProcessor& processor, const juce::String& id, float normalised,
                              juce::String& error);
+
+//==============================================================================
+// A VST3's state saved and restored straight through its component (IComponent::getState and setState),
+// as a DAW's engine does on a thread of its own. JUCE's hosting (getStateInformation, setStateInformation)
+// takes the message-manager lock and flushes its parameter queue around the same calls; this does neither
+// and leaves the edit controller alone. The blocks have the layout getStateInformation gives (the
+// component's state in base64 inside <VST3PluginState><IComponent>), so either side reads the other's.
+class Vst3ComponentState
+{
+public:
+    // On the message thread. Holds nothing for a plug-in that is not a VST3 (isValid() is false then).
+    explicit Vst3ComponentState (juce::AudioPluginInstance& instance);
+
+    bool isValid() const noexcept { return component != nullptr; }
+
+    // Any thread but the audio thread, while the instance lives. False when the plug-in refused.
+    bool save (juce::MemoryBlock& destData) const;
+    // VST3 puts a component's restore on the UI thread, and JUCE's VST3 wrapper relies on it (it flags the
+    // restore in a plain field its parameter callbacks on the message thread read). From another thread,
+    // hold the message thread still meanwhile, as JUCE's own hosting does with its message-manager lock.
+    bool restore (const void* data, int sizeInBytes) const;
+
+private:
+    Steinberg::Vst::IComponent* component = nullptr;
+};
 
 //==============================================================================
 // Saves the state of `from`, makes a fresh instance of the same plug-in and restores the state into it.
