@@ -159,8 +159,9 @@ struct GestureCounter final : juce::AudioProcessorListener
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begun; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ended; }
 
-    std::atomic<int> begun { 0 };
+    std::atomic<int> begun { 0 }, ended { 0 };
 };
 
 // Runs an X tool, pumping the message loop meanwhile (the host's side of the shown editor lives on it).
@@ -452,13 +453,37 @@ protected:
         return std::nullopt;
     }
 
+    // The plug-in's window is mapped, at the editor's place and of its size: before that (on a loaded
+    // machine its own loop may lag well behind) a press meant for a knob lands on the host's window.
     bool pluginWindowIsViewable()
     {
         const auto id = pluginWindow();
         if (! id)
             return false;
         const auto info = runXTool ({ "xwininfo", "-id", juce::String (*id) });
-        return info && info->contains ("IsViewable");
+        if (! info || ! info->contains ("IsViewable"))
+            return false;
+        const auto field = [&info] (const char* name)
+        {
+            return info->fromFirstOccurrenceOf (name, false, false).trim().getIntValue();
+        };
+        const auto at = editor->getScreenPosition();
+        return field ("Absolute upper-left X:") == at.x && field ("Absolute upper-left Y:") == at.y
+               && field ("Width:") >= editor->getWidth() && field ("Height:") >= editor->getHeight();
+    }
+
+    // The X input focus stays on one window for a fifth of a second: a press into the plug-in's window
+    // moves the focus there a little later, and keys sent meanwhile would reach the window it leaves.
+    bool keyboardFocusSettled()
+    {
+        return pumpMessagesUntil ([]
+                                  {
+                                      const auto before = runXTool ({ "xdotool", "getwindowfocus" });
+                                      pumpMessages (200);
+                                      const auto after = runXTool ({ "xdotool", "getwindowfocus" });
+                                      return before && after && *before == *after;
+                                  },
+                                  30000);
     }
 
     // Clicks the editor's title bar, which brings the window to the front and gives it the keyboard, and
@@ -620,6 +645,15 @@ TEST_P (HostConcurrency, SavesAndRestoresOnAHostThreadWhileAPersonEditsTheShownE
     ASSERT_TRUE (takeFocus()) << "the editor's window never took the keyboard focus after a click on it";
     ASSERT_TRUE (drag ({ 50, 318 }, { 50, 278 }));
     EXPECT_TRUE (handOverUntil ([&] { return feedback->getValue() > 0.2f; })) << "the drag reached the plug-in: " << feedback->getValue();
+    // Undo waits while a control is held: the release must have reached the editor first (a VST3 tells its
+    // host the gesture's end; JUCE's LV2 host hears none).
+    if (kind == PluginKind::vst3)
+    {
+        EXPECT_TRUE (handOverUntil ([&] { return gestures.begun.load() > 0 && gestures.ended.load() == gestures.begun.load(); }))
+            << "the drag's release reached the editor: " << gestures.begun.load() << " gestures begun, "
+            << gestures.ended.load() << " ended";
+    }
+    ASSERT_TRUE (keyboardFocusSettled()) << "the keyboard focus kept moving after the drag";
     ASSERT_TRUE (keys ("ctrl+z"));
     EXPECT_TRUE (handOverUntil ([&] { return std::abs (feedback->getValue() - 0.15f) < 1.0e-6f; }))
         << "Undo reached the editor: " << feedback->getValue();
