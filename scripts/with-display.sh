@@ -47,13 +47,32 @@ wait_for "Xvfb did not report a display" "$xvfb" number_written
 export DISPLAY=":$(head -n 1 "$number_file")"
 
 if command -v openbox >/dev/null; then
-  openbox >/dev/null 2>&1 &
-  wm=$!
   # The window manager is up once it has announced itself on the root window; windows mapped before that
   # get no frame, placement or focus from it.
   wm_announced() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
   command -v xprop >/dev/null || fail "xprop (x11-utils) is needed to see openbox start"
-  wait_for "openbox did not start on $DISPLAY" "$wm" wm_announced
+  wm_log=$(mktemp)
+  # openbox has been seen to quit at once now and then while the machine was busy starting several
+  # displays: it gets three tries, and what it said is shown if none takes.
+  for try in 1 2 3; do
+    openbox >"$wm_log" 2>&1 &
+    wm=$!
+    for _ in $(seq 1 1200); do
+      wm_announced && break 2
+      kill -0 "$wm" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill "$wm" 2>/dev/null || true
+    wait "$wm" 2>/dev/null || true
+    wm=""
+    [ "$try" -lt 3 ] && echo "with-display.sh: openbox did not start on $DISPLAY (try $try): $(tr '\n' ' ' <"$wm_log")" >&2
+  done
+  if [ -z "$wm" ]; then
+    cat "$wm_log" >&2
+    rm -f "$wm_log"
+    fail "openbox did not start on $DISPLAY"
+  fi
+  rm -f "$wm_log"
 fi
 
 "$@"
