@@ -643,8 +643,18 @@ TEST_P (HostConcurrency, SavesAndRestoresOnAHostThreadWhileAPersonEditsTheShownE
     ASSERT_NE (feedback, nullptr);
     ASSERT_NEAR (feedback->getValue(), 0.15f, 1.0e-6f);
     ASSERT_TRUE (takeFocus()) << "the editor's window never took the keyboard focus after a click on it";
-    ASSERT_TRUE (drag ({ 50, 318 }, { 50, 278 }));
-    EXPECT_TRUE (handOverUntil ([&] { return feedback->getValue() > 0.2f; })) << "the drag reached the plug-in: " << feedback->getValue();
+    // A press that X delivers before the plug-in's loop is ready for it (seen once in twenty runs under
+    // ThreadSanitizer on a loaded machine, the knob not moved at all) is lost as a person's would be: the
+    // drag is tried again, at most three times, each given 20 s to arrive.
+    bool dragged = false;
+    for (int attempt = 1; attempt <= 3 && ! dragged; ++attempt)
+    {
+        ASSERT_TRUE (drag ({ 50, 318 }, { 50, 278 }));
+        dragged = handOverUntil ([&] { return feedback->getValue() > 0.2f; });
+        if (! dragged)
+            std::printf ("[          ] drag %d did not reach the plug-in (Feedback at %f)\n", attempt, (double) feedback->getValue());
+    }
+    EXPECT_TRUE (dragged) << "the drag reached the plug-in: " << feedback->getValue();
     // Undo waits while a control is held: the release must have reached the editor first (a VST3 tells its
     // host the gesture's end; JUCE's LV2 host hears none).
     if (kind == PluginKind::vst3)
