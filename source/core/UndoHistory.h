@@ -26,6 +26,13 @@ public:
         return true;
     }
 
+    // Message thread: clears the history, stale or not (a restore or preset load made on this thread).
+    void clearAll()
+    {
+        stale.store (false);
+        clearUndoHistory();
+    }
+
     // For an undo or redo step about to apply itself (under the state's lock, so no replacement can come
     // between this answer and the step's write): false when the history it belongs to is stale. An undo
     // manager that is no UndoHistory never is.

@@ -210,10 +210,7 @@ void ValueTreeHandler::replaceState (const juce::ValueTree& newState, const std:
     });
 
     if (onMessageThread)
-    {
-        undoManager.clearIfStale();
-        undoManager.clearUndoHistory();
-    }
+        undoManager.clearAll();
 }
 
 bool ValueTreeHandler::replaceStateKeepingHistory (const juce::ValueTree& newState, const std::function<bool()>& mayReplace,

@@ -471,9 +471,10 @@ void PresetService::initialize()
         // A step of its own: neither a gesture begun before nor one that goes on after it joins it.
         UndoHistory::clearIfStale (undoManager);
         undoManager->beginNewTransaction ("Initialize");
-        undoManager->perform (new InitializeStep (*this, *undoManager));
+        const bool landed = undoManager->perform (new InitializeStep (*this, *undoManager));
         undoManager->beginNewTransaction();
-        LiveState::tellHostItChanged (apvts.processor);
+        if (landed)
+            LiveState::tellHostItChanged (apvts.processor);
         return;
     }
 
