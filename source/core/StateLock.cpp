@@ -76,7 +76,8 @@ juce::ValueTree LiveState::snapshot (juce::AudioProcessorValueTreeState& tree, c
 }
 
 bool LiveState::replace (juce::AudioProcessorValueTreeState& tree, const juce::ValueTree& newState,
-                         const std::function<bool()>& mayReplace, const std::function<void()>& alongside)
+                         const std::function<bool()>& mayReplace, const std::function<void()>& alongside,
+                         const KeepCurrent& keepCurrent)
 {
     const auto parameters = treeParameters (tree);
 
@@ -104,6 +105,8 @@ bool LiveState::replace (juce::AudioProcessorValueTreeState& tree, const juce::V
         for (int i = 0; i < parameters.size(); ++i)
         {
             auto* parameter = parameters.getUnchecked (i);
+            if (keepCurrent && keepCurrent (*parameter))
+                continue;
             const float before = parameter->getValue();
             auto& asBase = static_cast<juce::AudioProcessorParameter&> (*parameter);
             asBase.setValue (parameter->convertTo0to1 (targets[(size_t) i]));

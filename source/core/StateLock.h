@@ -41,9 +41,12 @@ juce::ValueTree snapshot (juce::AudioProcessorValueTreeState& tree, const std::f
 // Under the lock, before anything changes, mayReplace decides whether the replacement still lands (an undo
 // step that a restore has made stale does not); false leaves everything as it was and returns false. After
 // the values and trees changed, still under the lock, alongside sets what else belongs to the state, so a
-// snapshot sees it with them. Neither may wait for anything or tell the host anything.
+// snapshot sees it with them. Neither may wait for anything or tell the host anything. keepCurrent, when
+// given, is asked under the lock for every parameter: true keeps the value the parameter holds.
+using KeepCurrent = std::function<bool (const juce::RangedAudioParameter&)>;
 bool replace (juce::AudioProcessorValueTreeState& tree, const juce::ValueTree& newState,
-              const std::function<bool()>& mayReplace = {}, const std::function<void()>& alongside = {});
+              const std::function<bool()>& mayReplace = {}, const std::function<void()>& alongside = {},
+              const KeepCurrent& keepCurrent = {});
 
 // A parameter's value as the parameter holds it, in plain units: what the framework's raw value becomes
 // once the parameter has told its listeners. Read it under the lock to see a replacement whole.

@@ -50,6 +50,42 @@ public:
             own->clearIfStale();
     }
 
+    // For an undo or redo step that changed something of the state: counted, so that the one who stepped
+    // knows whether the host is to hear of it. Message thread.
+    static void noteApplied (juce::UndoManager* history) noexcept
+    {
+        if (auto* own = dynamic_cast<UndoHistory*> (history))
+            ++own->applied;
+    }
+
+    enum class Outcome
+    {
+        nothing,    // no step to take
+        refused,    // the step did not land (the history was stale); the history is gone with it
+        unchanged,  // the step was taken, but the host had changed all it would move: nothing changed
+        changed
+    };
+
+    // Message thread: one Undo or Redo, and what came of it.
+    Outcome undoStep() { return step (true); }
+    Outcome redoStep() { return step (false); }
+
 private:
+    Outcome step (bool backwards)
+    {
+        if (backwards ? ! canUndo() : ! canRedo())
+            return Outcome::nothing;
+        const auto appliedBefore = applied;
+        if (backwards)
+            undo();
+        else
+            redo();
+        if (applied != appliedBefore)
+            return Outcome::changed;
+        // A step that fails clears the whole history; one taken always leaves itself to redo or undo.
+        return ! canUndo() && ! canRedo() ? Outcome::refused : Outcome::unchanged;
+    }
+
     std::atomic<bool> stale { false };
+    int applied = 0;
 };

@@ -214,14 +214,15 @@ void ValueTreeHandler::replaceState (const juce::ValueTree& newState, const std:
 }
 
 bool ValueTreeHandler::replaceStateKeepingHistory (const juce::ValueTree& newState, const std::function<bool()>& mayReplace,
-                                                   const std::function<void()>& alongside)
+                                                   const std::function<void()>& alongside,
+                                                   const LiveState::KeepCurrent& keepCurrent)
 {
     return LiveState::replace (apvts, newState, mayReplace, [&]
     {
         gestureHistory.hostChangedAll();
         if (alongside)
             alongside();
-    });
+    }, keepCurrent);
 }
 
 juce::ValueTree ValueTreeHandler::copyState (const std::function<void()>& alongside)

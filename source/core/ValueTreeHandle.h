@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "core/GestureHistory.h"
+#include "core/StateLock.h"
 #include "core/UndoHistory.h"
 #include "engine/GenHandler.h"
 #include "modulation/LFOProcessor.h"
@@ -123,9 +124,9 @@ public:
     void replaceState (const juce::ValueTree& newState, const std::function<void()>& alongside = {});
 
     // The same, the undo history kept ("Initialize", its Undo and Redo): mayReplace decides under the lock
-    // whether the replacement still lands. True when it did.
+    // whether the replacement still lands, keepCurrent which parameters keep their values. True when it did.
     bool replaceStateKeepingHistory (const juce::ValueTree& newState, const std::function<bool()>& mayReplace,
-                                     const std::function<void()>& alongside);
+                                     const std::function<void()>& alongside, const LiveState::KeepCurrent& keepCurrent = {});
 
     // The whole state as it stands now (LiveState::snapshot); alongside reads, under the same lock, what
     // else belongs to it. Any thread but the audio thread.

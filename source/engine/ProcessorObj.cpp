@@ -41,8 +41,9 @@ ProcessorObj::ProcessorObj(juce::AudioProcessor& p, juce::Optional<juce::AudioPl
         valueTreeHandler->replaceState(state, alongside);
     };
     presetService->replaceKeepingHistory = [this](const juce::ValueTree& state, const std::function<bool()>& mayReplace,
-                                                  const PresetService::Alongside& alongside) {
-        return valueTreeHandler->replaceStateKeepingHistory(state, mayReplace, alongside);
+                                                  const PresetService::Alongside& alongside,
+                                                  const LiveState::KeepCurrent& keepCurrent) {
+        return valueTreeHandler->replaceStateKeepingHistory(state, mayReplace, alongside, keepCurrent);
     };
     presetService->undoManager = &valueTreeHandler->undoManager;
 }

@@ -1,5 +1,6 @@
 #include "presets/PresetService.h"
 
+#include "core/GestureHistory.h"
 #include "core/StateLock.h"
 #include "core/UndoHistory.h"
 
@@ -398,7 +399,8 @@ bool PresetService::loadPreset (const juce::File& file, const FileText& content)
 
 //==============================================================================
 // "Initialize" as a step of the person's history: perform replaces the state by the default one, undo
-// brings back the whole state it replaced. Each lands only while the history is current.
+// brings back the whole state it replaced. Each lands only while the history is current. A parameter the
+// host changed since the step last landed keeps the host's value: what the host did is never undone.
 class PresetService::InitializeStep final : public juce::UndoableAction
 {
 public:
@@ -418,8 +420,10 @@ public:
             {
                 service.clearLockedIds();
                 service.setCurrentPresetPath ({});
-            }))
+                rememberWhatWasLeft();
+            }, keepWhatTheHostChanged()))
             return false;
+        UndoHistory::noteApplied (&history);
         service.currentIndex = -1;
         if (service.onPresetLoaded)
             service.onPresetLoaded();
@@ -432,8 +436,10 @@ public:
             {
                 service.setLockedIds (locksBefore);
                 service.setCurrentPresetPath (pathBefore);
-            }))
+                rememberWhatWasLeft();
+            }, keepWhatTheHostChanged()))
             return false;
+        UndoHistory::noteApplied (&history);
         service.currentIndex = indexBefore;
         if (service.onPresetLoaded)
             service.onPresetLoaded();
@@ -448,20 +454,40 @@ private:
         return [this] { return UndoHistory::mayApply (&history); };
     }
 
+    // Under the state's lock, right after a replacement: every parameter's value as this step left it.
+    void rememberWhatWasLeft()
+    {
+        const auto& parameters = service.apvts.processor.getParameters();
+        left.resize ((size_t) parameters.size());
+        for (auto* parameter : parameters)
+            left[(size_t) parameter->getParameterIndex()] = parameter->getValue();
+    }
+
+    // A parameter that no longer holds what this step left was changed by the host since.
+    LiveState::KeepCurrent keepWhatTheHostChanged()
+    {
+        return [this] (const juce::RangedAudioParameter& parameter)
+        {
+            const auto index = (size_t) parameter.getParameterIndex();
+            return index < left.size() && ! GestureHistory::sameValue (parameter, parameter.getValue(), left[index]);
+        };
+    }
+
     PresetService& service;
     juce::UndoManager& history;
     juce::ValueTree before;
     juce::StringArray locksBefore;
     juce::String pathBefore;
     int indexBefore = -1;
+    std::vector<float> left;   // empty until the step first lands
 };
 
 bool PresetService::replaceKeeping (const juce::ValueTree& state, const std::function<bool()>& mayReplace,
-                                    const Alongside& alongside)
+                                    const Alongside& alongside, const LiveState::KeepCurrent& keepCurrent)
 {
     if (replaceKeepingHistory)
-        return replaceKeepingHistory (state, mayReplace, alongside);
-    return LiveState::replace (apvts, state, mayReplace, alongside);
+        return replaceKeepingHistory (state, mayReplace, alongside, keepCurrent);
+    return LiveState::replace (apvts, state, mayReplace, alongside, keepCurrent);
 }
 
 void PresetService::initialize()

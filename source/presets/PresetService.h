@@ -10,6 +10,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "core/StateLock.h"
+
 // The preset library of one plug-in instance: where presets live, the listing of one preset folder, the
 // current preset, loading a preset while keeping locked parameters and modulation-source trees, the lock
 // list, and the default tree that "Initialize" restores.
@@ -153,8 +155,10 @@ public:
     std::function<void (const juce::ValueTree&, const Alongside&)> replaceState;
     // How "Initialize", its Undo and its Redo replace the live state, the history kept; mayReplace decides
     // under the lock whether the replacement still lands. The engine host binds it to the bridge's, which
-    // also tells a control the person holds. Without it, LiveState::replace.
-    std::function<bool (const juce::ValueTree&, const std::function<bool()>& mayReplace, const Alongside&)>
+    // also tells a control the person holds; keepCurrent picks the parameters that keep their values.
+    // Without it, LiveState::replace.
+    std::function<bool (const juce::ValueTree&, const std::function<bool()>& mayReplace, const Alongside&,
+                        const LiveState::KeepCurrent& keepCurrent)>
         replaceKeepingHistory;
     // Where "Initialize" is recorded as a step of its own; none: it is not recorded.
     juce::UndoManager* undoManager = nullptr;
@@ -172,7 +176,8 @@ public:
 private:
     class InitializeStep;
 
-    bool replaceKeeping (const juce::ValueTree& state, const std::function<bool()>& mayReplace, const Alongside& alongside);
+    bool replaceKeeping (const juce::ValueTree& state, const std::function<bool()>& mayReplace, const Alongside& alongside,
+                         const LiveState::KeepCurrent& keepCurrent = {});
 
     mutable std::mutex dataLock;
     juce::StringArray uiBypassedIds;

@@ -1,5 +1,6 @@
 #include "ui/controls/ParamPanel.h"
 
+#include "core/GestureHistory.h"
 #include "core/ParameterTable.h"
 #include "ui/controls/Palette.h"
 
@@ -66,8 +67,8 @@ ParamPanel::ParamPanel (AudioProcessorValueTreeState& treeToUse, LFOProcessor& l
     addChildComponent (*amountBox);
     amountBox->setNumDecimalPlacesToDisplay (0);
 
-    knobAttachment = std::make_unique<AudioProcessorValueTreeState::SliderAttachment> (tree, paramId, *knob);
-    amountAttachment = std::make_unique<AudioProcessorValueTreeState::SliderAttachment> (tree, lfoAmountId,
+    knobAttachment = std::make_unique<PersonSliderAttachment> (tree, paramId, *knob);
+    amountAttachment = std::make_unique<PersonSliderAttachment> (tree, lfoAmountId,
                                                                                         *amountBox);
 
     numberBox = std::make_unique<NumberBox>();
@@ -92,7 +93,10 @@ ParamPanel::ParamPanel (AudioProcessorValueTreeState& treeToUse, LFOProcessor& l
         // A value the parameter already holds is no change: the host hears none.
         const float normalised = parameter.convertTo0to1 ((float) knob->getValue());
         if (normalised != parameter.getValue())
+        {
+            const GestureHistory::PersonEdit person;
             parameter.setValueNotifyingHost (normalised);
+        }
         parameter.endChangeGesture();
     };
     nameLabel->setVisible (! numberBox->isVisible());
@@ -395,6 +399,9 @@ void ParamPanel::writeSource (int sourceNumber)
     if (normalised == companion->getValue())
         return;   // nothing changes: the host hears nothing
     companion->beginChangeGesture();
-    companion->setValueNotifyingHost (normalised);
+    {
+        const GestureHistory::PersonEdit person;
+        companion->setValueNotifyingHost (normalised);
+    }
     companion->endChangeGesture();
 }

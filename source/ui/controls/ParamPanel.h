@@ -7,6 +7,7 @@
 #include "ui/controls/KnobSlider.h"
 #include "ui/controls/NumberBox.h"
 #include "ui/controls/NumberBoxComplex.h"
+#include "ui/controls/PersonAttachments.h"
 
 // The control of one modulatable parameter: name, knob, a value box shown over the name while the pointer
 // is over the panel, and the modulation amount box. Dropping a source button on it assigns that source
@@ -88,8 +89,8 @@ public:
     std::unique_ptr<NumberBox> numberBox;
     std::unique_ptr<juce::Label> nameLabel;
     std::unique_ptr<NumberBoxComplex> amountBox;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> knobAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> amountAttachment;
+    std::unique_ptr<PersonSliderAttachment> knobAttachment;
+    std::unique_ptr<PersonSliderAttachment> amountAttachment;
 
     const juce::String paramId, lfoNumId, lfoAmountId;
     bool dragHover = false;

@@ -196,7 +196,7 @@ MainPanel::MainPanel (ProcessorObj& processorToUse, AudioProcessorValueTreeState
 
     delayModeChooser = std::make_unique<ComboBox> (String());
     delayModeChooser->addItemList ({ "Free", "Sync", "Pitch" }, 1);
-    chooserAttachment = std::make_unique<AudioProcessorValueTreeState::ComboBoxAttachment> (tree, "DelayChooser",
+    chooserAttachment = std::make_unique<PersonComboBoxAttachment> (tree, "DelayChooser",
                                                                                             *delayModeChooser);
     delayModeChooser->onChange = [this] { setDelayModeUI(); };
     delayModeStrip = std::make_unique<ComboBoxWrapper> (delayModeChooser.get(), chooserRadioGroup, "DelayChooser");
@@ -218,7 +218,7 @@ MainPanel::MainPanel (ProcessorObj& processorToUse, AudioProcessorValueTreeState
     addChildComponent (*transposeBox);
     transposeBox->setColour (Label::backgroundColourId, Colours::darkgrey.withAlpha ((uint8) 0x80));
     transposeBox->setNumDecimalPlacesToDisplay (1);
-    transposeAttachment = std::make_unique<AudioProcessorValueTreeState::SliderAttachment> (tree, "MidiTrans",
+    transposeAttachment = std::make_unique<PersonSliderAttachment> (tree, "MidiTrans",
                                                                                             *transposeBox);
 
     midiNoteToggle = std::make_unique<BVToggleControl> (Icons::getMidiIcon(), 0.7f, Palette::primaryColour,
@@ -374,7 +374,10 @@ void MainPanel::changeTempoGrid()
     if (normalisedOnGrid() != parameter->getValue())
     {
         parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (normalisedOnGrid());
+        {
+            const GestureHistory::PersonEdit person;
+            parameter->setValueNotifyingHost (normalisedOnGrid());
+        }
         parameter->endChangeGesture();
     }
     delay->numberBox->setValue (knob.getValue(), dontSendNotification);

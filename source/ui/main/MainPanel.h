@@ -7,6 +7,7 @@
 #include "ui/controls/Meters.h"
 #include "ui/controls/NumberBox.h"
 #include "ui/controls/ParamPanel.h"
+#include "ui/controls/PersonAttachments.h"
 #include "ui/main/GrainControlsRule.h"
 #include "ui/main/MainPanelLayout.h"
 #include "ui/main/ParameterButtons.h"
@@ -86,16 +87,16 @@ public:
     std::unique_ptr<BVDrawableButton> glide, delayMod;
     std::unique_ptr<BVTextButton> triplet, dotted, percentage;
 
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    using ButtonAttachment = PersonButtonAttachment;
     std::unique_ptr<ButtonAttachment> overdriverLimitAttachment, stereoModeAttachment, midiNoteAttachment,
         duckGateAttachment, duckLinExpAttachment, gateFbkAttachment, crossAttachment, glideAttachment,
         delayModAttachment, tripletAttachment, dottedAttachment, percentageAttachment;
 
     std::unique_ptr<juce::ComboBox> delayModeChooser;  // the mode's model; never a child
     std::unique_ptr<ComboBoxWrapper> delayModeStrip;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> chooserAttachment;
+    std::unique_ptr<PersonComboBoxAttachment> chooserAttachment;
     std::unique_ptr<NumberBox> transposeBox;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> transposeAttachment;
+    std::unique_ptr<PersonSliderAttachment> transposeAttachment;
     std::unique_ptr<AnalogLed> levelLed;
     std::unique_ptr<AnalogInd> modIndicator;
     std::unique_ptr<VMeters> meters;

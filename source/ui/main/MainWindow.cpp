@@ -248,15 +248,19 @@ bool MainWindow::perform (const InvocationInfo& info)
     if (info.commandID != undoCommand && info.commandID != redoCommand)
         return false;
 
-    // While the person holds a control, Undo and Redo wait: stepping under an open gesture would nest the
-    // host's gestures and take the held value from under the control.
-    if (processor.valueTreeHandler->gestureHistory.hasOpenGesture())
+    // While the person holds a control (a knob, a source editor's stroke, a button), Undo and Redo wait:
+    // stepping then would nest the host's gestures, take the held value from under the control, or undo
+    // the stroke in progress.
+    if (isPersonHoldingAControl())
         return true;
     processor.valueTreeHandler->clearStaleUndoHistory();   // a restore on the host's thread came first
 
-    const bool stepped = info.commandID == undoCommand ? undoManager.undo() : undoManager.redo();
-    if (stepped)
+    const auto outcome = info.commandID == undoCommand ? undoManager.undoStep() : undoManager.redoStep();
+    // A refused step, or one whose values the host had all changed since, changed nothing to tell of.
+    if (outcome == UndoHistory::Outcome::changed)
         LiveState::tellHostItChanged (processor.valueTreeHandler->processor);
+    if (outcome == UndoHistory::Outcome::nothing)
+        return true;
 
     // The step may have rewritten any source's tree or own parameters, shown or not: the engine derives the
     // sources again now, as it would after a restore (phases and on switches stay).
@@ -265,6 +269,20 @@ bool MainWindow::perform (const InvocationInfo& info)
     engine.reloadSources();
     reloadVisibleEditors();
     return true;
+}
+
+bool MainWindow::isPersonHoldingAControl() const
+{
+    if (processor.valueTreeHandler->gestureHistory.hasOpenGesture())
+        return true;
+    // A press still held on any of the editor's components: a stroke in a source editor writes its tree
+    // at every move, and the step it makes is whole only once the button is let go.
+    for (auto& source : juce::Desktop::getInstance().getMouseSources())
+        if (source.isDragging())
+            if (auto* under = source.getComponentUnderMouse())
+                if (under == this || isParentOf (under))
+                    return true;
+    return false;
 }
 
 //==============================================================================

@@ -60,6 +60,9 @@ public:
     void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override;
     bool perform (const InvocationInfo&) override;
 
+    // Whether the person holds a parameter's control or a press on any of this window's components.
+    bool isPersonHoldingAControl() const;
+
     // The 16 ms refresh: moving knobs, meters, indicators, and the reload after a preset load or state restore.
     void timerCallback() override;
 

@@ -58,7 +58,7 @@ LfoControls::LfoControls (LFOProcessor& engine, AudioProcessorValueTreeState& tr
     enableToggle->setName ("Enable" + lfoName);
     enableToggle->setToggleState (false, dontSendNotification);
     addAndMakeVisible (*enableToggle);
-    enableAttachment = std::make_unique<AudioProcessorValueTreeState::ButtonAttachment> (tree, isOnId.getParamID(),
+    enableAttachment = std::make_unique<PersonButtonAttachment> (tree, isOnId.getParamID(),
                                                                                          *enableToggle);
 
     // Freq and Rate share one place; the sync choice shows one of them. Both take dropped sources, so one
@@ -89,7 +89,7 @@ LfoControls::LfoControls (LFOProcessor& engine, AudioProcessorValueTreeState& tr
             button->setTooltip (shapeTips[i]);
         }
     addAndMakeVisible (*shapeSelector);
-    shapeAttachment = std::make_unique<AudioProcessorValueTreeState::ComboBoxAttachment> (tree, shapeId.getParamID(),
+    shapeAttachment = std::make_unique<PersonComboBoxAttachment> (tree, shapeId.getParamID(),
                                                                                            *shapeCombo);
     tree.addParameterListener (shapeId.getParamID(), this);
 
@@ -98,7 +98,7 @@ LfoControls::LfoControls (LFOProcessor& engine, AudioProcessorValueTreeState& tr
     syncCombo->setName ("SyncChoice" + lfoName);
     prepareChoiceBox (*syncCombo, { "Free", "Sync" }, "Choose Sync");
     syncCombo->onChange = [this] { applySyncChoice(); };
-    syncAttachment = std::make_unique<AudioProcessorValueTreeState::ComboBoxAttachment> (tree, syncId.getParamID(),
+    syncAttachment = std::make_unique<PersonComboBoxAttachment> (tree, syncId.getParamID(),
                                                                                           *syncCombo);
     syncSelector = std::make_unique<ComboBoxWrapper> (syncCombo.get(), syncRadioGroup, "");
     syncSelector->marginX = 0.0f;

@@ -9,6 +9,7 @@
 
 #include "modulation/LFOProcessor.h"
 #include "ui/controls/ComboBoxWrapper.h"
+#include "ui/controls/PersonAttachments.h"
 #include "ui/controls/ComboBoxWrapperImage.h"
 #include "ui/controls/InfoLine.h"
 #include "ui/controls/ParamPanel.h"
@@ -62,15 +63,15 @@ public:
     // Declaration order matters: every attachment goes before the control it binds, each selector after
     // its box.
     std::unique_ptr<ToggleControl> enableToggle;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> enableAttachment;
+    std::unique_ptr<PersonButtonAttachment> enableAttachment;
     const juce::ParameterID isOnId;
     std::unique_ptr<juce::ComboBox> syncCombo;
     std::unique_ptr<ComboBoxWrapper> syncSelector;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> syncAttachment;
+    std::unique_ptr<PersonComboBoxAttachment> syncAttachment;
     const juce::ParameterID syncId;
     std::unique_ptr<juce::ComboBox> shapeCombo;
     std::unique_ptr<ComboBoxWrapperImage> shapeSelector;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> shapeAttachment;
+    std::unique_ptr<PersonComboBoxAttachment> shapeAttachment;
     const juce::ParameterID shapeId;
     std::unique_ptr<ParamPanel> freqPanel;
     std::unique_ptr<ParamPanel> ratePanel;

@@ -28,6 +28,7 @@ public:
             isRedo = true;
         }
         tree.setProperty (key, newValue, nullptr);
+        UndoHistory::noteApplied (history);
         return true;
     }
 
@@ -41,6 +42,7 @@ public:
             tree.setProperty (key, oldValue, nullptr);
         else
             tree.removeProperty (key, nullptr);
+        UndoHistory::noteApplied (history);
         return true;
     }
 
