@@ -259,8 +259,6 @@ bool MainWindow::perform (const InvocationInfo& info)
     // A refused step, or one whose values the host had all changed since, changed nothing to tell of.
     if (outcome == UndoHistory::Outcome::changed)
         LiveState::tellHostItChanged (processor.valueTreeHandler->processor);
-    if (outcome == UndoHistory::Outcome::nothing)
-        return true;
 
     // The step may have rewritten any source's tree or own parameters, shown or not: the engine derives the
     // sources again now, as it would after a restore (phases and on switches stay).

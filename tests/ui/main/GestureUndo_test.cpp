@@ -415,6 +415,11 @@ class HostUnderGesture : public GestureUndo
 public:
     juce::RangedAudioParameter& parameter (const char* id) { return *bridge().apvts.getParameter (id); }
     float normalised (const char* id) { return parameter (id).getValue(); }
+    // The value a parameter holds once it is set to normalised: on its grid.
+    float onGrid (const char* id, float normalisedValue)
+    {
+        return parameter (id).convertTo0to1 (parameter (id).convertFrom0to1 (normalisedValue));
+    }
 
     juce::Point<float> knobCentre (const juce::String& id) { return centreOf (*window->mainPanel.knobFor (id)->knob); }
 
@@ -856,4 +861,408 @@ TEST_F (HostUnderGesture, ThePersonsChangesMarkTheHostsProjectModifiedAndNothing
             EXPECT_EQ (project.told.load(), 0) << step.name;
     }
     processor.removeListener (&project);
+}
+
+//==============================================================================
+// Who wrote a value decides, never the thread it came on: the host may set a parameter on the plug-in's
+// message thread (Ardour's GUI thread runs the plug-in's loop), and it hands the person's own values back
+// during a drag, from that thread or with its next block.
+namespace
+{
+struct WriterCase
+{
+    const char* name;
+    // Runs with Feedback held, after two moves (first: the value after the first); returns the value one
+    // Undo after the release must give, given the value at the press.
+    std::function<float (HostUnderGesture&, float atPress, float first)> midDrag;
+};
+} // namespace
+
+// Feedback is pressed, moved twice, something happens, moved once more and let go; then one Undo. A host
+// change (on either thread) is where the person's step starts; an echo of the drag's own value changes
+// nothing of it; a host write whose notification comes after a move of the person's counts with the value
+// the host set. The host hears every begin and end once, never nested.
+TEST_F (HostUnderGesture, OneUndoAfterAHostChangeAnEchoOrARaceMidDrag)
+{
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "events go through the window's peer";
+
+    static constexpr float hostsValue = 0.4375f;
+    const std::vector<WriterCase> cases {
+        { "the host's own control on the message thread", [] (HostUnderGesture& t, float, float)
+          {
+              t.asHost (false, [&t] { t.host.hostSetsNormalised (t.parameter ("Feedback"), hostsValue); });
+              return hostsValue;
+          } },
+        { "the host's own control on a host thread", [] (HostUnderGesture& t, float, float)
+          {
+              t.asHost (true, [&t] { t.host.hostSetsNormalised (t.parameter ("Feedback"), hostsValue); });
+              return hostsValue;
+          } },
+        { "an echo of the drag's first value on the message thread", [] (HostUnderGesture& t, float atPress, float first)
+          {
+              t.asHost (false, [&t, first] { t.host.hostSetsNormalised (t.parameter ("Feedback"), first); });
+              return atPress;
+          } },
+        { "an echo of the drag's first value on a host thread", [] (HostUnderGesture& t, float atPress, float first)
+          {
+              t.asHost (true, [&t, first] { t.host.hostSetsNormalised (t.parameter ("Feedback"), first); });
+              return atPress;
+          } },
+        { "a move of the person's between the host's write and its notification", [] (HostUnderGesture& t, float, float)
+          {
+              auto& feedback = static_cast<juce::AudioProcessorParameter&> (t.parameter ("Feedback"));
+              std::atomic<bool> written { false }, notified { false };
+              juce::WaitableEvent moved;
+              t.host.expecting = true;
+              std::thread hostThread ([&]
+              {
+                  feedback.setValue (hostsValue);
+                  written = true;
+                  moved.wait (20000);
+                  feedback.sendValueChangedMessageToListeners (hostsValue);
+                  notified = true;
+              });
+              while (! written.load())
+                  std::this_thread::yield();
+              t.moveHeld (15.0f);
+              EXPECT_NE (feedback.getValue(), hostsValue) << "the person's move came after the host's write";
+              moved.signal();
+              EXPECT_TRUE (uitest::pumpUntil ([&] { return notified.load(); }, 20000));
+              hostThread.join();
+              t.host.expecting = false;
+              t.settle (60);
+              return hostsValue;
+          } },
+    };
+
+    open();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        startFresh();
+        const float atPress = normalised ("Feedback");
+        press ("Feedback");
+        moveHeld (20.0f);
+        const float first = normalised ("Feedback");
+        moveHeld (20.0f);
+        ASSERT_NE (first, atPress);
+        ASSERT_NE (normalised ("Feedback"), first);
+
+        const float expected = c.midDrag (*this, atPress, first);
+        moveHeld (20.0f);
+        const float released = normalised ("Feedback");
+        ASSERT_NE (released, expected) << "the person moved after it";
+        release();
+        EXPECT_EQ (normalised ("Feedback"), released);
+
+        undo();
+        EXPECT_EQ (normalised ("Feedback"), onGrid ("Feedback", expected));
+        redo();
+        EXPECT_EQ (normalised ("Feedback"), released);
+        expectBalancedGestures (host.events());
+        host.clear();
+    }
+}
+
+// A step's Undo and Redo leave a parameter the host changed after the step at the host's value (the step
+// passes over it, and tells the host nothing of it); what the host did not touch goes back. The same for
+// "Initialize", whose Undo brings back everything else of the state before it.
+TEST_F (HostUnderGesture, UndoAndRedoLeaveWhatTheHostChangedAfterTheStep)
+{
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "events go through the window's peer";
+
+    struct StateChanges final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.nonParameterStateChanged)
+                ++told;
+        }
+        std::atomic<int> told { 0 };
+    } project;
+
+    open();
+    processor.addListener (&project);
+    for (const bool onHostThread : { false, true })
+    {
+        SCOPED_TRACE (onHostThread ? "automation on a host thread" : "automation on the message thread");
+
+        // A knob turn, then the host automates the same knob: Undo keeps the host's value, and the next
+        // Undo takes back the older turn.
+        startFresh();
+        turnKnob ("DryWet", 30.0f);
+        const float dryWetTurned = normalised ("DryWet");
+        turnKnob ("Feedback", 30.0f);
+        asHost (onHostThread, [this] { host.hostSetsNormalised (parameter ("Feedback"), automatedFeedback); });
+        host.clear();
+        project.told = 0;
+        undo();
+        EXPECT_EQ (normalised ("Feedback"), onGrid ("Feedback", automatedFeedback));
+        EXPECT_EQ (normalised ("DryWet"), dryWetTurned);
+        EXPECT_TRUE (host.events().empty()) << ::testing::PrintToString (host.events());
+        EXPECT_EQ (project.told.load(), 0) << "nothing changed";
+        redo();
+        EXPECT_EQ (normalised ("Feedback"), onGrid ("Feedback", automatedFeedback));
+        undo();
+        undo();
+        EXPECT_EQ (normalised ("DryWet"), parameter ("DryWet").getDefaultValue());
+        EXPECT_EQ (normalised ("Feedback"), onGrid ("Feedback", automatedFeedback));
+
+        // A knob turn, then the host automates another knob: Undo takes the turn back, the host's value stays.
+        startFresh();
+        const float feedbackBefore = normalised ("Feedback");
+        turnKnob ("Feedback", 30.0f);
+        asHost (onHostThread, [this] { host.hostSetsNormalised (parameter ("DryWet"), restoredDryWet); });
+        project.told = 0;
+        undo();
+        EXPECT_EQ (normalised ("Feedback"), feedbackBefore);
+        EXPECT_EQ (normalised ("DryWet"), onGrid ("DryWet", restoredDryWet));
+        EXPECT_GT (project.told.load(), 0);
+
+        // Two turns, "Initialize", the host automates Feedback: Undo brings back the state before
+        // "Initialize" (DryWet turned) but for Feedback, which keeps the host's value; Redo initialises all
+        // else again and leaves Feedback once more.
+        startFresh();
+        turnKnob ("DryWet", 30.0f);
+        turnKnob ("Feedback", 30.0f);
+        const float dryWetBefore = normalised ("DryWet");
+        chooseInitialize();
+        ASSERT_EQ (normalised ("DryWet"), parameter ("DryWet").getDefaultValue());
+        asHost (onHostThread, [this] { host.hostSetsNormalised (parameter ("Feedback"), automatedFeedback); });
+        undo();
+        EXPECT_EQ (normalised ("DryWet"), dryWetBefore);
+        EXPECT_EQ (normalised ("Feedback"), onGrid ("Feedback", automatedFeedback));
+        asHost (onHostThread, [this] { host.hostSetsNormalised (parameter ("Feedback"), restoredFeedback); });
+        redo();
+        EXPECT_EQ (normalised ("DryWet"), parameter ("DryWet").getDefaultValue());
+        EXPECT_EQ (normalised ("Feedback"), onGrid ("Feedback", restoredFeedback));
+        expectBalancedGestures (host.events());
+        host.clear();
+    }
+    processor.removeListener (&project);
+}
+
+//==============================================================================
+// The two orders in which a host thread's restore meets the person's history, forced. The restored state
+// holds the value the person's step left on the parameter it moved (Cross on), so only the stale mark can
+// keep the step from landing on it; everything else differs (DryWet).
+namespace
+{
+class StaleHistory : public HostUnderGesture
+{
+public:
+    // The Cross switch clicked through the window: one step, from off to on.
+    void clickCross()
+    {
+        auto& button = *window->mainPanel.cross;
+        const auto at = centreOf (button);
+        uitest::sendToWindow (*window, at);
+        uitest::sendToWindow (*window, at, Mods (Mods::leftButtonModifier));
+        uitest::sendToWindow (*window, at);
+        juce::ModifierKeys::currentModifiers = {};
+    }
+
+    static juce::MemoryBlock crossOnState()
+    {
+        OrvanelAudioProcessor other;
+        bridgeOf (other).apvts.getParameter ("Cross")->setValueNotifyingHost (1.0f);
+        bridgeOf (other).apvts.getParameter ("DryWet")->setValueNotifyingHost (restoredDryWet);
+        juce::MemoryBlock block;
+        other.getStateInformation (block);
+        return block;
+    }
+
+    juce::String twinStateText (const juce::MemoryBlock& state)
+    {
+        OrvanelAudioProcessor twin;
+        twin.setStateInformation (state.getData(), (int) state.getSize());
+        return stateText (twin);
+    }
+
+    juce::CriticalSection& stateLock() { return stateLockOf (bridge().apvts); }
+};
+} // namespace
+
+// An Undo has found its history current and begun its gesture when a host thread restores: the step must
+// look again under the state's lock and not land, and the host hears of no change of the person's.
+TEST_F (StaleHistory, ConcurrencyARestoreBetweenAnUndosCheckAndItsWriteRefusesTheStep)
+{
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "events go through the window's peer";
+    const auto restoredState = crossOnState();
+    open();
+    clickCross();
+    settle();
+    ASSERT_EQ (plainOf (processor, "Cross"), 1.0f);
+    ASSERT_TRUE (bridge().undoManager.canUndo());
+
+    struct StateChanges final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.nonParameterStateChanged)
+                ++told;
+        }
+        std::atomic<int> told { 0 };
+    } project;
+    processor.addListener (&project);
+    host.clear();
+
+    // The host's thread holds the state's lock until the Undo's gesture has begun, then restores under it.
+    std::atomic<bool> locked { false }, swapped { false };
+    std::thread hostThread ([&]
+    {
+        const juce::ScopedLock lock (stateLock());
+        locked = true;
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (juce::Time::getMillisecondCounter() < deadline)
+        {
+            const auto events = host.events();
+            if (std::find (events.begin(), events.end(), "begin Cross") != events.end())
+                break;
+            std::this_thread::yield();
+        }
+        processor.setStateInformation (restoredState.getData(), (int) restoredState.getSize());
+        swapped = true;
+    });
+    while (! locked.load())
+        std::this_thread::yield();
+    window->getCommandManager().invokeDirectly (MainWindow::undoCommand, false);
+    hostThread.join();
+    ASSERT_TRUE (swapped.load());
+    settle();
+    processor.removeListener (&project);
+
+    EXPECT_EQ (plainOf (processor, "Cross"), 1.0f) << "the Undo landed on the restored state";
+    EXPECT_EQ (stateText (processor), twinStateText (restoredState));
+    EXPECT_EQ (project.told.load(), 0) << "a refused step tells the host nothing";
+    expectBalancedGestures (host.events());
+}
+
+// A host thread has marked the history stale and waits for the state's lock to swap; meanwhile the message
+// thread clears the stale history and the person makes a new step on the old state. The swap must mark the
+// history stale again, so that the step is never replayed on the restored state.
+TEST_F (StaleHistory, ConcurrencyAStepMadeWhileARestoreWaitsForTheLockIsNeverReplayedOnIt)
+{
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "events go through the window's peer";
+    const auto restoredState = crossOnState();
+    open();
+    ASSERT_EQ (plainOf (processor, "Cross"), 0.0f);
+
+    std::atomic<bool> swapped { false };
+    std::unique_ptr<std::thread> hostThread;
+    bool marked = false, clicked = false;
+    {
+        // The message thread holds the lock: the restore marks the history stale, then waits at its swap.
+        const juce::ScopedLock lock (stateLock());
+        hostThread = std::make_unique<std::thread> ([&]
+        {
+            processor.setStateInformation (restoredState.getData(), (int) restoredState.getSize());
+            swapped = true;
+        });
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (UndoHistory::mayApply (&bridge().undoManager) && juce::Time::getMillisecondCounter() < deadline)
+            std::this_thread::yield();
+        marked = ! UndoHistory::mayApply (&bridge().undoManager);
+        if (marked)
+        {
+            bridge().clearStaleUndoHistory();
+            clickCross();
+            clicked = plainOf (processor, "Cross") == 1.0f && bridge().undoManager.canUndo();
+        }
+    }
+    host.expecting = true;
+    EXPECT_TRUE (uitest::pumpUntil ([&] { return swapped.load(); }, 20000));
+    hostThread->join();
+    host.expecting = false;
+    settle();
+    ASSERT_TRUE (marked) << "the restore never marked the history";
+    ASSERT_TRUE (clicked) << "the click is a step of the new history";
+
+    undo();
+    EXPECT_EQ (plainOf (processor, "Cross"), 1.0f) << "the click was undone on the restored state";
+    EXPECT_EQ (stateText (processor), twinStateText (restoredState));
+}
+
+//==============================================================================
+// A press held in a source editor (a stroke of the drawn or the step editor, a press on a law of the random
+// one), with Ctrl+Z and Ctrl+Shift+Z typed while it is held: neither does anything, the stroke goes on, and
+// one Undo after the release takes back the whole stroke and nothing else.
+namespace
+{
+struct HeldStroke
+{
+    const char* name;
+    int shape;   // of source 1: 0 drawn, 1 random, 2 step
+    std::function<juce::Component& (GestureUndo&)> target;
+    juce::Point<float> from, to;   // in the target, as fractions of its size
+};
+} // namespace
+
+TEST_F (HostUnderGesture, UndoAndRedoWaitForAHeldStrokeInEverySourceEditor)
+{
+    if (! uitest::hasDisplay())
+        GTEST_SKIP() << "events go through the window's peer";
+
+    const std::vector<HeldStroke> strokes {
+        { "drawn", 0, [] (GestureUndo& t) -> juce::Component& { return t.drawEditor().draw; }, { 0.3f, 0.2f }, { 0.6f, 0.9f } },
+        { "step", 2, [] (GestureUndo& t) -> juce::Component& { return t.stepEditor().stepSeq; }, { 0.1f, 0.1f }, { 0.9f, 0.9f } },
+        { "random", 1, [] (GestureUndo& t) -> juce::Component& { return *t.chaosEditor().curveTypeSelector->getButton (1); },
+          { 0.5f, 0.5f }, { 0.5f, 0.5f } },
+    };
+
+    const juce::KeyPress ctrlZ ('z', Mods::commandModifier, 'z');
+    const juce::KeyPress ctrlShiftZ ('z', Mods::commandModifier | Mods::shiftModifier, 'Z');
+
+    open();
+    for (const auto& s : strokes)
+    {
+        SCOPED_TRACE (s.name);
+        startFresh();
+        host.hostSets (parameter ("shape_lfo-1"), (float) s.shape);
+        show (1);
+        turnKnob ("DryWet", 30.0f);   // an older step, which the Undos must leave alone
+        const auto beforeStroke = stateText (processor);
+
+        auto& target = s.target (*this);
+        const auto point = [&] (juce::Point<float> f)
+        {
+            return window->getLocalPoint (&target, juce::Point<float> (f.x * (float) target.getWidth(),
+                                                                       f.y * (float) target.getHeight()));
+        };
+        const Mods left (Mods::leftButtonModifier);
+        uitest::sendToWindow (*window, point (s.from));
+        uitest::sendToWindow (*window, point (s.from), left);
+        for (int i = 1; i <= 3; ++i)
+            uitest::sendToWindow (*window, point (s.from + (s.to - s.from) * ((float) i / 6.0f)), left);
+        settle (20);
+
+        const auto midStroke = stateText (processor);
+        for (const auto& key : { ctrlZ, ctrlShiftZ })
+        {
+            juce::ModifierKeys::currentModifiers = key.getModifiers().withFlags (Mods::leftButtonModifier);
+            window->getPeer()->handleKeyPress (key);
+            settle (20);
+            EXPECT_EQ (stateText (processor), midStroke) << key.getTextDescription() << " mid-stroke";
+        }
+        juce::ModifierKeys::currentModifiers = left;
+
+        for (int i = 4; i <= 6; ++i)
+            uitest::sendToWindow (*window, point (s.from + (s.to - s.from) * ((float) i / 6.0f)), left);
+        uitest::sendToWindow (*window, point (s.to));
+        juce::ModifierKeys::currentModifiers = {};
+        settle (60);
+        const auto afterStroke = stateText (processor);
+        ASSERT_NE (afterStroke, beforeStroke) << "the stroke changed the source";
+
+        undo();
+        EXPECT_EQ (stateText (processor), beforeStroke);
+        redo();
+        EXPECT_EQ (stateText (processor), afterStroke);
+    }
 }

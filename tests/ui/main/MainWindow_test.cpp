@@ -294,7 +294,10 @@ void changeAsOneStep (OrvanelAudioProcessor& p, const juce::String& id, float pl
 {
     auto& parameter = *bridgeOf (p).apvts.getParameter (id);
     parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plain));
+    {
+        const GestureHistory::PersonEdit person;
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (plain));
+    }
     parameter.endChangeGesture();
 }
 } // namespace
