@@ -2,6 +2,7 @@
 // step, also when it lands while a knob is held; a state without some source trees plays their defaults and the window never writes them.
 
 #include "core/ProcessorTestSupport.h"
+#include "core/StateLock.h"
 #include "modulation/SourceTree.h"
 #include "presets/PresetService.h"
 #include "support/HostRecorder.h"
