@@ -1113,28 +1113,41 @@ TEST_F (StaleHistory, ConcurrencyARestoreBetweenAnUndosCheckAndItsWriteRefusesTh
     processor.addListener (&project);
     host.clear();
 
-    // The host's thread holds the state's lock until the Undo's gesture has begun, then restores under it.
-    std::atomic<bool> locked { false }, swapped { false };
-    std::thread hostThread ([&]
+    // A host thread holds the state's lock until the Undo's gesture has begun; a second one then restores,
+    // and the first lets go of the lock only once the restore has marked the history stale. Whichever of
+    // the Undo and the restore's swap takes the lock next, the Undo's write comes after the mark.
+    std::atomic<bool> locked { false }, marked { false }, swapped { false };
+    std::unique_ptr<std::thread> restoring;
+    std::thread holding ([&]
     {
         const juce::ScopedLock lock (stateLock());
         locked = true;
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-        while (juce::Time::getMillisecondCounter() < deadline)
+        const auto waitFor = [] (const std::function<bool()>& condition)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+            while (! condition() && juce::Time::getMillisecondCounter() < deadline)
+                std::this_thread::yield();
+            return condition();
+        };
+        waitFor ([&]
         {
             const auto events = host.events();
-            if (std::find (events.begin(), events.end(), "begin Cross") != events.end())
-                break;
-            std::this_thread::yield();
-        }
-        processor.setStateInformation (restoredState.getData(), (int) restoredState.getSize());
-        swapped = true;
+            return std::find (events.begin(), events.end(), "begin Cross") != events.end();
+        });
+        restoring = std::make_unique<std::thread> ([&]
+        {
+            processor.setStateInformation (restoredState.getData(), (int) restoredState.getSize());
+            swapped = true;
+        });
+        marked = waitFor ([&] { return ! UndoHistory::mayApply (&bridge().undoManager); });
     });
     while (! locked.load())
         std::this_thread::yield();
     window->getCommandManager().invokeDirectly (MainWindow::undoCommand, false);
-    hostThread.join();
-    ASSERT_TRUE (swapped.load());
+    holding.join();
+    EXPECT_TRUE (uitest::pumpUntil ([&] { return swapped.load(); }, 20000));
+    restoring->join();
+    ASSERT_TRUE (marked.load()) << "the restore never marked the history";
     settle();
     processor.removeListener (&project);
 
