@@ -11,7 +11,7 @@ namespace
 {
 // A stereo figure that fills the scope: two sines a fifth apart; or, the costliest figure to draw,
 // uncorrelated noise, whose XY segments cross the whole circle.
-void fillRing (Oscilloscope::Ring& ring, int frame, bool noise)
+void fillRing (Oscilloscope::SharedRing& ring, int frame, bool noise)
 {
     juce::Random random (frame);
     for (int i = 0; i < Oscilloscope::ringFrames; ++i)

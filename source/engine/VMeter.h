@@ -6,6 +6,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include "modulation/RelaxedAtomic.h"
+
 // Level meter and scope data handed from the audio thread to the editor.
 //
 // The audio thread appends the meter signal to a one-second ring; the editor asks for the RMS of the newest
@@ -54,8 +56,10 @@ public:
     float blockR[blockCapacity] {};
 
     // Scope ring of the host output, written by the engine host sample by sample and drawn by the
-    // oscilloscope; handed over without a lock (a torn frame only affects one drawn frame).
-    float scopeBuffer[2][scopeSize] {};
+    // oscilloscope; handed over without a lock, each sample one relaxed atomic (a frame that mixes two
+    // blocks only affects one drawn frame).
+    using ScopeRing = RelaxedAtomic<float>[2][scopeSize];
+    ScopeRing scopeBuffer {};
     std::uint64_t scopeWriteIndex = 0;
 
 private:

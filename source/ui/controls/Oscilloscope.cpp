@@ -64,7 +64,7 @@ juce::Image Oscilloscope::facePicture()
     return img;
 }
 
-Oscilloscope::Oscilloscope (const Ring* ring) : scopeRing (ring), background (facePicture())
+Oscilloscope::Oscilloscope (const SharedRing* ring) : scopeRing (ring), background (facePicture())
 {
     setOpaque (true);
     trace.preallocateSpace (3 * (ringFrames + 1));
@@ -81,11 +81,27 @@ void Oscilloscope::mouseDown (const juce::MouseEvent&)
     xyMode = ! xyMode;
 }
 
+namespace
+{
+// Bit for bit, as a copy compares: a NaN sample that stays is no change.
+bool sameFrame (const Oscilloscope::Ring& drawn, const Oscilloscope::SharedRing& ring)
+{
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < Oscilloscope::ringFrames; ++i)
+        {
+            const float now = ring[channel][i].load();
+            if (std::memcmp (&now, &drawn[channel][i], sizeof now) != 0)
+                return false;
+        }
+    return true;
+}
+} // namespace
+
 bool Oscilloscope::frameChanged() const
 {
     // A still ring (stopped transport, silence) costs a 4 KB compare instead of a frame.
     return ! paintedOnce || xyMode != lastXY
-        || (scopeRing != nullptr && std::memcmp (lastFrame, *scopeRing, sizeof (Ring)) != 0);
+        || (scopeRing != nullptr && ! sameFrame (lastFrame, *scopeRing));
 }
 
 void Oscilloscope::timerCallback()
@@ -166,7 +182,9 @@ void Oscilloscope::paint (juce::Graphics& g)
 
     // Read the ring once; the drawn frame is also the one the timer compares against.
     if (scopeRing != nullptr)
-        std::memcpy (lastFrame, *scopeRing, sizeof (Ring));
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < ringFrames; ++i)
+                lastFrame[channel][i] = (*scopeRing)[channel][i].load();
     lastXY = xyMode;
     paintedOnce = true;
 

@@ -12,9 +12,10 @@ class Oscilloscope : public juce::Component, public juce::Timer
 public:
     static constexpr int ringFrames = Vmeter::scopeSize;
     using Ring = float[2][ringFrames]; // row 0 left, row 1 right
+    using SharedRing = Vmeter::ScopeRing; // the same, as the audio thread writes it
 
     // The ring is not owned and must outlive the scope; without one only the face is drawn.
-    explicit Oscilloscope (const Ring* scopeRing);
+    explicit Oscilloscope (const SharedRing* scopeRing);
     ~Oscilloscope() override;
 
     void paint (juce::Graphics& g) override;
@@ -44,7 +45,7 @@ private:
     void rebuildUnderlay (float pixelScale);
     void drawOverlay (juce::Graphics& g) const; // grid, centre cross and bezel, inside the clip
 
-    const Ring* scopeRing;
+    const SharedRing* scopeRing;
     bool xyMode = true;
 
     juce::Image background;          // the face picture at its own size

@@ -8,12 +8,13 @@
 
 namespace
 {
-using Ring = Oscilloscope::Ring;
+using Ring = Oscilloscope::SharedRing;
 
 // A heap ring of exactly the ring's size, so that a read past its end is caught by AddressSanitizer.
 struct HeapRing
 {
     Ring frames {};
+    Oscilloscope::Ring plain {};   // the same samples, as the scope copies them to draw
     const Ring* get() const { return &frames; }
 };
 
@@ -22,7 +23,7 @@ std::unique_ptr<HeapRing> makeRing (std::function<float (int, int)> sample)
     auto ring = std::make_unique<HeapRing>();
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < Oscilloscope::ringFrames; ++i)
-            ring->frames[ch][i] = sample (ch, i);
+            ring->frames[ch][i] = ring->plain[ch][i] = sample (ch, i);
     return ring;
 }
 
@@ -152,7 +153,7 @@ TEST_P (ScopeTrace, MapsRingFramesToPoints)
     const auto& c = GetParam();
     auto ring = makeRing ([&c] (int ch, int) { return ch == 0 ? c.left : c.right; });
     juce::Path path;
-    Oscilloscope::buildTrace (path, ring->frames, c.xy, 600.0f, 200.0f);
+    Oscilloscope::buildTrace (path, ring->plain, c.xy, 600.0f, 200.0f);
     const auto points = pointsOf (path);
     ASSERT_EQ (points.size(), 513u);
     EXPECT_EQ (points[0], c.start);
@@ -170,7 +171,7 @@ TEST (ScopeTrace, NarrowScopeStopsTheTimeTracePastItsEdge)
         juce::Image image (juce::Image::RGB, 200, 200, true);
         juce::Graphics g (image);
         juce::Path trace;
-        Oscilloscope::buildTrace (trace, noisy->frames, false, traceWidth, 200.0f);
+        Oscilloscope::buildTrace (trace, noisy->plain, false, traceWidth, 200.0f);
         g.setColour (juce::Colours::white);
         g.strokePath (trace, juce::PathStrokeType (1.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
         return image;
@@ -183,13 +184,13 @@ TEST (ScopeTrace, NarrowScopeStopsTheTimeTracePastItsEdge)
     // The start point, then frames 0 to 208: the first at or beyond 200 + 8.
     auto ring = makeRing (sine);
     juce::Path path;
-    Oscilloscope::buildTrace (path, ring->frames, false, 200.0f, 200.0f);
+    Oscilloscope::buildTrace (path, ring->plain, false, 200.0f, 200.0f);
     const auto points = pointsOf (path);
     ASSERT_EQ (points.size(), 210u);
     EXPECT_EQ (points.back().x, 208.0f);
 
     // The XY figure keeps every frame whatever the width.
-    Oscilloscope::buildTrace (path, ring->frames, true, 50.0f, 200.0f);
+    Oscilloscope::buildTrace (path, ring->plain, true, 50.0f, 200.0f);
     EXPECT_EQ (pointsOf (path).size(), 513u);
 }
 
@@ -204,13 +205,13 @@ TEST (ScopeTrace, NonNumericSamplesAreLeftOut)
         return 0.0f;
     });
     juce::Path path;
-    Oscilloscope::buildTrace (path, ring->frames, false, 600.0f, 200.0f);
+    Oscilloscope::buildTrace (path, ring->plain, false, 600.0f, 200.0f);
     auto points = pointsOf (path);
     EXPECT_EQ (points.size(), 512u) << "time trace: only the left NaN is left out";
     EXPECT_EQ (points[7], juce::Point<float> (6, 100));
     EXPECT_EQ (points[8], juce::Point<float> (8, 100));
 
-    Oscilloscope::buildTrace (path, ring->frames, true, 200.0f, 200.0f);
+    Oscilloscope::buildTrace (path, ring->plain, true, 200.0f, 200.0f);
     EXPECT_EQ (pointsOf (path).size(), 511u) << "XY: the left NaN and the right infinity";
 }
 
