@@ -830,7 +830,6 @@ TEST_P (HostConcurrencyFastDrags, EachFastKnobTurnIsOneUndoStepWhileTheHostEchoe
     ASSERT_NE (plugin, nullptr);
     plugin->enableAllBuses();
     plugin->prepareToPlay (48000.0, 256);
-    plugin->addListener (&gestures);
     handOver();
 
     auto* feedback = findParameter (*plugin, "Feedback");
