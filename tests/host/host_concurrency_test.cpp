@@ -2,6 +2,8 @@
 // works in its shown editor: real pointer drags and clicks and Undo/Redo keys (xdotool, on the X display)
 // reach the editor window, which is closed and shown again on the way. Nothing may crash or hang, and the
 // last state the host's thread saved must restore, sound, and come back the same from a fresh instance.
+// And quick knob turns while the host's audio thread hands every edit back to the plug-in with its next block:
+// each turn is one step of Undo.
 
 #include "HostTestSupport.h"
 
@@ -517,15 +519,25 @@ protected:
     juce::String x (int editorX) const { return juce::String (origin.x + editorX); }
     juce::String y (int editorY) const { return juce::String (origin.y + editorY); }
 
-    bool drag (juce::Point<int> from, juce::Point<int> to)
+    // Press, `moves` moves in even steps and release in one run of xdotool, `pause` seconds apart (none
+    // when null: as fast as X takes them).
+    bool drag (juce::Point<int> from, juce::Point<int> to, int moves = 5, const char* pause = "0.01")
     {
         juce::StringArray arguments { "mousemove", x (from.x), y (from.y), "mousedown", "1" };
-        for (int step = 1; step <= 5; ++step)
+        const auto wait = [&]
         {
-            const auto p = from + (to - from) * step / 5;
-            arguments.addArray ({ "sleep", "0.01", "mousemove", x (p.x), y (p.y) });
+            if (pause != nullptr)
+                arguments.addArray ({ "sleep", pause });
+        };
+        for (int step = 1; step <= moves; ++step)
+        {
+            const auto p = from + (to - from) * step / moves;
+            wait();
+            arguments.addArray ({ "mousemove", x (p.x), y (p.y) });
         }
-        arguments.addArray ({ "sleep", "0.01", "mouseup", "1" });
+        wait();
+        arguments.add ("mouseup");
+        arguments.add ("1");
         ++edits;
         return xdotool (arguments);
     }
@@ -727,6 +739,234 @@ TEST_P (HostConcurrency, SavesAndRestoresOnAHostThreadWhileAPersonEditsTheShownE
 }
 
 INSTANTIATE_TEST_SUITE_P (BuiltPlugin, HostConcurrency, ::testing::Values (PluginKind::vst3, PluginKind::lv2),
+                          [] (const ::testing::TestParamInfo<PluginKind>& p) { return std::string (kindName (p.param)); });
+
+//==============================================================================
+// What the host hears of one parameter: its gestures (and those of every other parameter), and whether a
+// value was set on it since the host's last block, which JUCE's VST3 hosting then hands back to the plug-in
+// with the next block.
+struct WatchedParameter final : juce::AudioProcessorListener
+{
+    explicit WatchedParameter (int parameterIndex) : index (parameterIndex) {}
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int i, float) override
+    {
+        if (i == index)
+            setSinceBlock = true;
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int i) override
+    {
+        ++(i == index ? begun : othersBegun);
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int i) override
+    {
+        ++(i == index ? ended : othersEnded);
+    }
+
+    // The host's audio thread, around each block: counts the blocks that hand a value of the person's back,
+    // those among them that did while the person held the knob, and those during which the editor had
+    // already set the next value (the plug-in then gets a value older than its own).
+    void aroundBlock (bool before)
+    {
+        if (before)
+        {
+            handing = setSinceBlock.exchange (false);
+            if (handing)
+            {
+                ++handedBack;
+                if (begun.load() > ended.load())
+                    ++handedBackWhileHeld;
+            }
+        }
+        else if (handing && setSinceBlock.load())
+        {
+            ++overtaken;
+        }
+    }
+
+    const int index;
+    std::atomic<bool> setSinceBlock { false };
+    std::atomic<int> begun { 0 }, ended { 0 }, othersBegun { 0 }, othersEnded { 0 };
+    std::atomic<int> handedBack { 0 }, handedBackWhileHeld { 0 }, overtaken { 0 };
+    bool handing = false;   // audio thread only
+};
+
+// A person's quick turns of a knob in a host whose audio thread runs meanwhile and hands every edit back to
+// the plug-in with its next block, as JUCE's own VST3 hosting and Ardour do: each turn, however fast, is one
+// step that one Undo takes back whole, to exactly the value before it. JUCE's LV2 hosting hands nothing
+// back (the plug-in's editor sets its values directly, and the host takes what the plug-in reports without
+// sending it on), so this is the VST3's case.
+class HostConcurrencyFastDrags : public HostConcurrency
+{
+protected:
+    void TearDown() override
+    {
+        audio.reset();
+        if (watched != nullptr)
+            plugin->removeListener (watched.get());
+        HostConcurrency::TearDown();
+    }
+
+    std::unique_ptr<WatchedParameter> watched;
+    std::unique_ptr<AudioThread> audio;
+};
+
+TEST_P (HostConcurrencyFastDrags, EachFastKnobTurnIsOneUndoStepWhileTheHostEchoesIt)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display: the editor cannot be shown";
+    if (! xdotool ({ "getmouselocation" }))
+        GTEST_SKIP() << "no xdotool: no input can reach the editor";
+
+    // A run takes 6 to 15 s on a loaded machine, each lost key 15 s more; one that hangs fails here rather
+    // than at CTest's limit of 300 s.
+    const Watchdog watchdog (std::chrono::seconds (270));
+    const auto started = Clock::now();
+    constexpr int turns = 20, movesPerTurn = 64;
+    const juce::Point<int> feedbackKnob { 50, 318 }, dampingKnob { 140, 318 };
+
+    plugin = loadBuilt (GetParam(), 48000.0, 256);
+    ASSERT_NE (plugin, nullptr);
+    plugin->enableAllBuses();
+    plugin->prepareToPlay (48000.0, 256);
+    handOver();
+
+    auto* feedback = findParameter (*plugin, "Feedback");
+    auto* damping = findParameter (*plugin, "FeedbackAtten");
+    ASSERT_NE (feedback, nullptr);
+    ASSERT_NE (damping, nullptr);
+    watched = std::make_unique<WatchedParameter> (feedback->getParameterIndex());
+    plugin->addListener (watched.get());
+    // A host set to its lowest latency, 32-sample blocks (0.67 ms at 48 kHz): what the editor sets comes
+    // back within a fraction of a millisecond, often while the turn is still under way.
+    audio = std::make_unique<AudioThread> (*plugin, 32, [w = watched.get()] (bool before) { w->aroundBlock (before); });
+
+    ASSERT_NO_FATAL_FAILURE (showEditor());
+    ASSERT_TRUE (takeFocus()) << "the editor's window never took the keyboard focus after a click on it";
+
+    const auto waitFor = [] (const std::function<bool()>& condition) { return pumpMessagesUntil (condition, 30000); };
+    const auto allGestureEnds = [&] { return watched->ended.load() + watched->othersEnded.load(); };
+    const auto noGestureOpen = [&]
+    {
+        return watched->begun.load() == watched->ended.load() && watched->othersBegun.load() == watched->othersEnded.load();
+    };
+
+    // Undo or Redo from the keyboard, the window's title clicked first and the focus left to settle, until
+    // the host hears the gesture it makes (`heard`, and no gesture open). Every Undo or Redo that reaches the
+    // editor moves something the host hears: the damping knob's step lies under the turns'. Now and then X
+    // delivers the keys nowhere (about one run in five loses one, and the same keys sent again without a
+    // click are lost as well): keys that move nothing within 15 s never arrived and are sent again after
+    // another click, at most three times.
+    const auto pressUntilHeard = [&] (const char* combination, const std::function<bool()>& heard)
+    {
+        for (int attempt = 1; attempt <= 3; ++attempt)
+        {
+            if (! takeFocus() || ! keyboardFocusSettled() || ! keys (combination))
+                return false;
+            if (pumpMessagesUntil ([&] { return heard() && noGestureOpen(); }, 15000))
+                return true;
+            std::printf ("[          ] %s, attempt %d: the keys did not reach the editor\n", combination, attempt);
+        }
+        return false;
+    };
+
+    // A step underneath the turns, on the knob beside: an Undo that finds no step of a turn takes this one
+    // back instead, which the host hears, so that every Undo ends in something to wait for.
+    const float dampingBefore = damping->getValue();
+    ASSERT_TRUE (drag (dampingKnob, dampingKnob + juce::Point<int> (0, -30)));
+    ASSERT_TRUE (waitFor ([&] { return watched->othersEnded.load() > 0 && noGestureOpen(); }))
+        << "the first drag on the damping knob reached the editor and was let go";
+    ASSERT_NE (damping->getValue(), dampingBefore) << "the damping knob turned";
+    const float dampingTurned = damping->getValue();
+
+    struct Turn
+    {
+        float before = 0, dragged = 0, undone = 0;
+        int handedBack = 0, whileHeld = 0, overtaken = 0;
+        juce::String miss;   // empty when one Undo brought the value back exactly
+    };
+    std::vector<Turn> done;
+
+    for (int t = 0; t < turns; ++t)
+    {
+        Turn turn;
+        turn.before = feedback->getValue();
+        // 64 pixels are about a quarter of the knob's travel: up from the lower half, down from the upper.
+        const auto to = feedbackKnob + juce::Point<int> (0, turn.before < 0.5f ? -movesPerTurn : movesPerTurn);
+        const int handedBefore = watched->handedBack.load(), heldBefore = watched->handedBackWhileHeld.load(),
+                  overtakenBefore = watched->overtaken.load();
+
+        // The turn's press and release reached the editor: the host heard its gesture begin and end. A press
+        // that X delivers before the plug-in's loop is ready for it is lost, as a person's would be: the turn
+        // is tried again, at most three times.
+        bool heard = false;
+        for (int attempt = 1; attempt <= 3 && ! heard; ++attempt)
+        {
+            const int begunBefore = watched->begun.load();
+            ASSERT_TRUE (drag (feedbackKnob, to, movesPerTurn, nullptr));
+            heard = waitFor ([&] { return watched->begun.load() > begunBefore && noGestureOpen(); });
+            if (! heard)
+                std::printf ("[          ] turn %d, attempt %d: the host heard no gesture of it\n", t + 1, attempt);
+        }
+        ASSERT_TRUE (heard) << "turn " << t + 1 << " reached the editor";
+        // The last values the turn set have reached the plug-in (and were handed back) before Undo.
+        ASSERT_TRUE (waitFor ([&] { return ! watched->setSinceBlock.load(); }));
+        turn.dragged = feedback->getValue();
+        turn.handedBack = watched->handedBack.load() - handedBefore;
+        turn.whileHeld = watched->handedBackWhileHeld.load() - heldBefore;
+        turn.overtaken = watched->overtaken.load() - overtakenBefore;
+        ASSERT_NE (turn.dragged, turn.before) << "turn " << t + 1 << " moved the knob";
+
+        // Undo from the keyboard (see pressUntilHeard).
+        const int feedbackEndsBefore = watched->ended.load(), endsBefore = allGestureEnds();
+        ASSERT_TRUE (pressUntilHeard ("ctrl+z", [&] { return allGestureEnds() > endsBefore; }))
+            << "Undo after turn " << t + 1 << " reached the editor";
+        turn.undone = feedback->getValue();
+        if (watched->ended.load() == feedbackEndsBefore)
+        {
+            // The turn left no step: Undo took back the one underneath, which Redo puts back.
+            turn.miss = "the turn left no step (Undo took back the damping knob's)";
+            const int othersBefore = watched->othersEnded.load();
+            ASSERT_TRUE (pressUntilHeard ("ctrl+shift+z", [&] { return watched->othersEnded.load() > othersBefore; }))
+                << "Redo after turn " << t + 1 << " reached the editor";
+            ASSERT_EQ (damping->getValue(), dampingTurned);
+        }
+        else if (turn.undone != turn.before)
+        {
+            turn.miss = "Undo stopped partway";
+        }
+        done.push_back (turn);
+    }
+
+    int missed = 0, handedBack = 0, whileHeld = 0, overtaken = 0;
+    juce::String report;
+    for (size_t t = 0; t < done.size(); ++t)
+    {
+        const auto& turn = done[t];
+        handedBack += turn.handedBack;
+        whileHeld += turn.whileHeld;
+        overtaken += turn.overtaken;
+        EXPECT_GE (turn.handedBack, 1) << "turn " << t + 1 << ": the host's audio thread handed the turn's values back";
+        if (turn.miss.isNotEmpty())
+        {
+            ++missed;
+            report << "\n  turn " << (int) t + 1 << ": " << turn.miss << ": " << turn.before << " -> " << turn.dragged
+                   << ", after Undo " << turn.undone << " (" << turn.handedBack << " values handed back, "
+                   << turn.whileHeld << " while held, " << turn.overtaken << " overtaken by the next)";
+        }
+    }
+    std::printf ("[          ] %d turns of %d moves, %d missed; %d values handed back by the host, %d while the knob "
+                 "was held, %d overtaken by the editor's next; %lld blocks, %.1f s\n",
+                 turns, movesPerTurn, missed, handedBack, whileHeld, overtaken, (long long) audio->blocks(),
+                 std::chrono::duration<double> (Clock::now() - started).count());
+    // The host really met the turns with values of their own while they were under way: without that, this
+    // would show nothing.
+    EXPECT_GT (whileHeld, 0) << "the host handed values back while a knob was held";
+    EXPECT_EQ (missed, 0) << "turns one Undo did not take back exactly:" << report;
+}
+
+INSTANTIATE_TEST_SUITE_P (BuiltPlugin, HostConcurrencyFastDrags, ::testing::Values (PluginKind::vst3),
                           [] (const ::testing::TestParamInfo<PluginKind>& p) { return std::string (kindName (p.param)); });
 } // namespace
 } // namespace orvanel::host::test

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wzero-as-null-pointer-constant")
 #include <pluginterfaces/base/ibstream.h>
@@ -400,6 +401,50 @@ bool Vst3ComponentState::restore (const void* data, int sizeInBytes) const
         return false;
     BlockStream stream (block.getData(), block.getSize());
     return component->setState (&stream) == Steinberg::kResultOk;
+}
+
+//==============================================================================
+AudioThread::AudioThread (juce::AudioProcessor& p, int blockSize, std::function<void (bool)> around)
+    : processor (p),
+      buffer (juce::jmax (1, p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), blockSize),
+      aroundBlock (std::move (around)),
+      blockDuration (std::chrono::nanoseconds ((std::int64_t) std::llround (1.0e9 * blockSize / p.getSampleRate())))
+{
+    jassert (p.getSampleRate() > 0.0);
+    // Room for what a plug-in sends back with a block, made here rather than on the audio thread.
+    midi.ensureSize (2048);
+    thread = std::thread ([this] { run(); });
+}
+
+AudioThread::~AudioThread()
+{
+    stop = true;
+    thread.join();
+}
+
+void AudioThread::run()
+{
+    using Clock = std::chrono::steady_clock;
+    auto due = Clock::now();
+    while (! stop)
+    {
+        buffer.clear();
+        midi.clear();
+        if (aroundBlock)
+            aroundBlock (true);
+        processor.processBlock (buffer, midi);
+        if (aroundBlock)
+            aroundBlock (false);
+        ++processed;
+
+        // A sound card's pace; a thread that fell behind (a loaded machine) goes on from now instead of
+        // catching up in a burst.
+        due += blockDuration;
+        const auto now = Clock::now();
+        if (due < now - blockDuration)
+            due = now;
+        std::this_thread::sleep_until (due);
+    }
 }
 
 //==============================================================================

@@ -7,8 +7,13 @@
 
 #include "host/RenderSequence.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace Steinberg::Vst
 {
@@ -100,6 +105,41 @@ public:
 
 private:
     Steinberg::Vst::IComponent* component = nullptr;
+};
+
+//==============================================================================
+// The host's audio thread, as a DAW runs one while a plug-in's editor is open: blocks of silence through the
+// instance, each a block's duration after the one before, as a sound card asks for them, for as long as it
+// lives. Everything the host set on a parameter since a block reaches the plug-in with the next one (JUCE's
+// VST3 hosting hands every value set since the last block over with the next, as Ardour's does), so what a
+// person changes in the editor comes back to the plug-in on this thread.
+// Made and destroyed on the message thread, between prepareToPlay and releaseResources; nothing else may
+// process the instance meanwhile.
+class AudioThread
+{
+public:
+    // `aroundBlock`, when given, is called on the audio thread just before (true) and just after (false)
+    // each block.
+    AudioThread (juce::AudioProcessor& processor, int blockSize, std::function<void (bool before)> aroundBlock = {});
+    // Stops after the block under way.
+    ~AudioThread();
+
+    AudioThread (const AudioThread&) = delete;
+    AudioThread& operator= (const AudioThread&) = delete;
+
+    std::int64_t blocks() const noexcept { return processed.load(); }
+
+private:
+    void run();
+
+    juce::AudioProcessor& processor;
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+    const std::function<void (bool)> aroundBlock;
+    const std::chrono::nanoseconds blockDuration;
+    std::atomic<bool> stop { false };
+    std::atomic<std::int64_t> processed { 0 };
+    std::thread thread;
 };
 
 //==============================================================================
