@@ -54,9 +54,9 @@ void keepThisLibraryLoaded()
     ::Dl_info info{};
     if (::dladdr(reinterpret_cast<void*>(&swallowOwnErrors), &info) == 0 || info.dli_fname == nullptr)
         return;
-    // RTLD_NOLOAD: only this library, which is loaded; it is never closed.
-    [[maybe_unused]] void* self = ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    jassert(self != nullptr);
+    // RTLD_NOLOAD: only this library, which is loaded. The handle is never closed; without one (the code
+    // linked into a program) there is nothing to keep.
+    ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 void install()
