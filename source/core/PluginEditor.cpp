@@ -28,7 +28,7 @@ OrvanelAudioProcessorEditor::OrvanelAudioProcessorEditor (OrvanelAudioProcessor&
     mainWindow->setLookAndFeel (&lookAndFeel.get());
     addAndMakeVisible (*mainWindow);
 
-    EditorSize::configure (*getConstrainer());
+    setConstrainer (&constrainer);
     // The corner in every format: not every Linux host offers a resizable frame, and without the corner
     // the size could not be changed at all there.
     setResizable (true, true);

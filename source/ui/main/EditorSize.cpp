@@ -43,6 +43,15 @@ void configure (juce::ComponentBoundsConstrainer& constrainer)
     constrainer.setSizeLimits (minWidth, minHeight, maxWidth, maxHeight);
 }
 
+void Constrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                               const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                               bool isStretchingBottom, bool isStretchingRight)
+{
+    if (userResizing)
+        juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop, isStretchingLeft,
+                                                       isStretchingBottom, isStretchingRight);
+}
+
 juce::AffineTransform InstanceScale::resized (int editorWidth, int editorHeight)
 {
     const float scale = scaleForSize (editorWidth, editorHeight);

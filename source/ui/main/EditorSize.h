@@ -36,6 +36,26 @@ juce::AffineTransform placementFor (int width, int height, float scale);
 // Fixed ratio first, then the limits.
 void configure (juce::ComponentBoundsConstrainer& constrainer);
 
+// The editor's constrainer. The ratio and the limits hold while the user drags a resize corner or border
+// (between its resizeStart and resizeEnd). A size given otherwise, as the LV2 wrapper and the Standalone's
+// window pass on their window's size, stays as given, as the VST3 wrapper's does: the editor fits the main
+// window into it. VST3 hosts that ask the editor's constraints first are told the ratio and the limits.
+class Constrainer : public juce::ComponentBoundsConstrainer
+{
+public:
+    Constrainer() { configure (*this); }
+
+    void resizeStart() override { userResizing = true; }
+    void resizeEnd() override { userResizing = false; }
+
+    void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                      const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                      bool isStretchingBottom, bool isStretchingRight) override;
+
+private:
+    bool userResizing = false;
+};
+
 // The instance's scale as the editor sees it: where a new editor opens, and what a resize stores.
 class InstanceScale
 {

@@ -1,6 +1,7 @@
-// The editor in whatever size a host's window gives it. A VST3 host's window hands its size to the editor
-// as JUCE's VST3 wrapper does on the host's onSize: the wrapper's content component takes the size and
-// calls the editor's setBounds, past the editor's constrainer. Maximised or tiled, that size has any ratio.
+// The editor in whatever size a host's window gives it. Maximised or tiled, that size has any ratio. JUCE's
+// VST3 wrapper hands the host's size (its onSize) to the editor with setBounds, past the editor's
+// constrainer; the LV2 wrapper (the host's ui:resize) and the Standalone's window hand theirs to the
+// editor's setBoundsConstrained.
 
 #include "core/PluginEditor.h"
 
@@ -29,12 +30,25 @@ struct FramedWindow : public juce::Component
     }
 };
 
-// The host's side, as the VST3 wrapper's content component: the editor fills it, whatever its size.
+enum class Wrapper
+{
+    vst3,
+    lv2
+};
+
+// The host's side, as the wrapper's content component: the editor is given its size, whatever it is.
 struct HostFrame : public juce::Component
 {
-    explicit HostFrame (juce::Component& e) : editor (e) { addAndMakeVisible (editor); }
-    void resized() override { editor.setBounds (getLocalBounds()); }
-    juce::Component& editor;
+    HostFrame (juce::AudioProcessorEditor& e, Wrapper w = Wrapper::vst3) : editor (e), wrapper (w) { addAndMakeVisible (editor); }
+    void resized() override
+    {
+        if (wrapper == Wrapper::vst3)
+            editor.setBounds (getLocalBounds());
+        else
+            editor.setBoundsConstrained (getLocalBounds());
+    }
+    juce::AudioProcessorEditor& editor;
+    const Wrapper wrapper;
 };
 
 class EditorFitTest : public ::testing::Test
@@ -94,10 +108,12 @@ const FitCase fitCases[] = {
 
 TEST_F (EditorFitTest, HostSizesOfAnyRatio)
 {
+    for (const auto wrapper : { Wrapper::vst3, Wrapper::lv2 })
     for (const auto& c : fitCases)
     {
+        SCOPED_TRACE (wrapper == Wrapper::vst3 ? "VST3" : "LV2");
         auto editor = openFramedEditor();
-        HostFrame host (*editor);
+        HostFrame host (*editor, wrapper);
         host.setSize (c.width, c.height);
         ASSERT_EQ (editor->getBounds(), juce::Rectangle<int> (0, 0, c.width, c.height)) << c.what;
 
