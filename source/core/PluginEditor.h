@@ -13,8 +13,8 @@ class OrvanelAudioProcessor;
 // The window content the host shows for one instance: a thin shell around the main window, which is laid
 // out at 820 x 620 and scaled as a whole to fit the editor. The editor keeps the 820:620 ratio between
 // 205 x 155 and 1640 x 1240 when resized by its corner; any other size a host or the Standalone's window
-// gives it shows the whole window centred on its background. It has a resize corner in every format, opens at the scale this
-// instance was last shown at and records the scale in the instance on every resize.
+// gives it shows the whole window centred on its background. It has a resize corner in every format,
+// opens at the scale this instance was last shown at and records the scale in the instance on every resize.
 class OrvanelAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:

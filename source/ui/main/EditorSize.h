@@ -25,7 +25,7 @@ constexpr double aspectRatio = (double) logicalWidth / (double) logicalHeight;
 // Every size at the ratio (as the corner or a host gives it) comes back from the scale it is shown at.
 juce::Rectangle<int> boundsForScale (float scale);
 
-// The scale the main window is shown at in an editor of this size: the larger one at which it fits whole,
+// The scale the main window is shown at in an editor of this size: the largest at which it fits whole,
 // within minScale .. maxScale.
 float scaleForSize (int width, int height);
 
