@@ -19,54 +19,12 @@ namespace
 using ErrorHandler = int (*)(::Display*, ::XErrorEvent*);
 using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 
-int swallowOwnErrors(::Display* display, ::XErrorEvent* event);
-
-// Lives as long as the plug-in's library: made on the first call, undone when the library unloads.
-class ChainedHandler
-{
-public:
-    void install()
-    {
-        std::call_once(once, [this] {
-            // The framework loads libX11 at run time too; this handle keeps it loaded while our handler
-            // may be called.
-            library = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-            if (library == nullptr)
-                return;
-            setHandler = reinterpret_cast<SetErrorHandler>(::dlsym(library, "XSetErrorHandler"));
-            if (setHandler == nullptr)
-                return;
-            // Xlib hands back its default handler when none was set, so there is always one to pass on to.
-            previous.store(setHandler(&swallowOwnErrors));
-            installed = true;
-        });
-    }
-
-    ~ChainedHandler()
-    {
-        if (installed)
-        {
-            // Put the replaced handler back only while ours is still the current one: one set later (by
-            // the host or another plug-in) stays, and so does whatever it chains to.
-            const auto current = setHandler(previous.load());
-            if (current != &swallowOwnErrors)
-                setHandler(current);
-        }
-        if (library != nullptr)
-            ::dlclose(library);
-    }
-
-    ErrorHandler replaced() const { return previous.load(); }
-
-private:
-    std::once_flag once;
-    void* library = nullptr;
-    SetErrorHandler setHandler = nullptr;
-    std::atomic<ErrorHandler> previous{nullptr};
-    bool installed = false;
-};
-
-ChainedHandler chained;
+// Both live as long as the process and have no destructors: once in the chain, the handler stays there,
+// and a handler set after it (by the host, or by this plug-in's other format in the same host) keeps
+// calling it until the process's last X request, also while the process exits. Taking it out again is
+// never safe: a later handler would still pass errors on to it.
+std::once_flag installOnce;
+std::atomic<ErrorHandler> replacedHandler{nullptr};
 
 int swallowOwnErrors(::Display* display, ::XErrorEvent* event)
 {
@@ -81,9 +39,39 @@ int swallowOwnErrors(::Display* display, ::XErrorEvent* event)
         juce::ignoreUnused(event);
         return 0;
     }
-    if (auto* next = chained.replaced())
+    if (auto* next = replacedHandler.load())
         return next(display, event);
     return 0;
+}
+
+// The handler's code must stay mapped while Xlib can call it, which is for the rest of the process: hosts
+// unload a plug-in's library with its last instance (LV2 hosts do), and the VST3 and the LV2 of this
+// plug-in can both be loaded in one host, each chaining its handler in front of whatever came before.
+// So the library that installs the handler takes a reference to itself that is never given back, and
+// asks the loader never to unload it.
+void keepThisLibraryLoaded()
+{
+    ::Dl_info info{};
+    if (::dladdr(reinterpret_cast<void*>(&swallowOwnErrors), &info) == 0 || info.dli_fname == nullptr)
+        return;
+    // RTLD_NOLOAD: only this library, which is loaded. The handle is never closed; without one (the code
+    // linked into a program) there is nothing to keep.
+    ::dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
+void install()
+{
+    // The framework loads libX11 at run time too; this reference, never given back, keeps the library
+    // that calls our handler as long as the handler itself.
+    void* x11 = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
+    if (x11 == nullptr)
+        return;
+    const auto setHandler = reinterpret_cast<SetErrorHandler>(::dlsym(x11, "XSetErrorHandler"));
+    if (setHandler == nullptr)
+        return;
+    keepThisLibraryLoaded();
+    // Xlib hands back its default handler when none was set, so there is always one to pass on to.
+    replacedHandler.store(setHandler(&swallowOwnErrors));
 }
 } // namespace
 
@@ -91,7 +79,7 @@ void keepPluginXErrorsFromHost(juce::AudioProcessor::WrapperType wrapper)
 {
     if (wrapper == juce::AudioProcessor::wrapperType_Standalone || wrapper == juce::AudioProcessor::wrapperType_Undefined)
         return;
-    chained.install();
+    std::call_once(installOnce, install);
 }
 } // namespace orvanel
 

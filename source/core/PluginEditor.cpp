@@ -22,11 +22,13 @@ OrvanelAudioProcessorEditor::OrvanelAudioProcessorEditor (OrvanelAudioProcessor&
     if (mainWindow == nullptr)
         mainWindow = std::make_unique<EmptyPanel>();
 
+    // Around the main window, where a host's size is off its ratio, the editor paints the background.
+    setOpaque (true);
     setLookAndFeel (&lookAndFeel.get());
     mainWindow->setLookAndFeel (&lookAndFeel.get());
     addAndMakeVisible (*mainWindow);
 
-    EditorSize::configure (*getConstrainer());
+    setConstrainer (&constrainer);
     // The corner in every format: not every Linux host offers a resizable frame, and without the corner
     // the size could not be changed at all there.
     setResizable (true, true);
@@ -42,9 +44,16 @@ OrvanelAudioProcessorEditor::~OrvanelAudioProcessorEditor()
     setLookAndFeel (nullptr);
 }
 
+void OrvanelAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette::backgroundColour);
+}
+
 void OrvanelAudioProcessorEditor::resized()
 {
-    mainWindow->setTransform (scale.resized (getWidth()));
+    // Hosts set the size of their window's content past the constrainer (a maximised or tiled window):
+    // the scale comes from both sides.
+    mainWindow->setTransform (scale.resized (getWidth(), getHeight()));
     mainWindow->setBounds (0, 0, EditorSize::logicalWidth, EditorSize::logicalHeight);
 }
 

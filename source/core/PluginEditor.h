@@ -11,9 +11,10 @@
 class OrvanelAudioProcessor;
 
 // The window content the host shows for one instance: a thin shell around the main window, which is laid
-// out at 820 x 620 and scaled as a whole to the editor's size. The editor keeps the 820:620 ratio between
-// 205 x 155 and 1640 x 1240, has a resize corner in every format, opens at the size this instance was last
-// left at and records the scale in the instance on every resize.
+// out at 820 x 620 and scaled as a whole to fit the editor. The editor keeps the 820:620 ratio between
+// 205 x 155 and 1640 x 1240 when resized by its corner; any other size a host or the Standalone's window
+// gives it shows the whole window centred on its background. It has a resize corner in every format,
+// opens at the scale this instance was last shown at and records the scale in the instance on every resize.
 class OrvanelAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -23,7 +24,7 @@ public:
     explicit OrvanelAudioProcessorEditor (OrvanelAudioProcessor& processor, ContentFactory makeContent = {});
     ~OrvanelAudioProcessorEditor() override;
 
-    void paint (juce::Graphics&) override {}
+    void paint (juce::Graphics&) override;
     void resized() override;
 
     juce::Component& getMainWindow() noexcept { return *mainWindow; }
@@ -43,6 +44,7 @@ public:
 private:
     // Declared first so that it goes last: nothing may outlive the look-and-feel it draws with.
     SharedLookAndFeel lookAndFeel;
+    EditorSize::Constrainer constrainer;
     OrvanelAudioProcessor& pluginProcessor;
     EditorSize::InstanceScale scale;
     std::unique_ptr<juce::Component> mainWindow;

@@ -10,6 +10,10 @@
 // plug-in (watched through the X server's RECORD extension) is halfway up.
 //
 // Its own program: the fatal handler has to be the process's first.
+//
+// Both formats in one host: the LV2's handler joins the chain first and the VST3's in front of it, then the
+// host removes the LV2, whose library its host unloads with the last instance. An error on any other
+// connection then walks the chain through the VST3's handler into the LV2's.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,9 @@
 
 #include <X11/Xproto.h>
 #include <X11/extensions/record.h>
+
+#include <link.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -372,11 +379,12 @@ TEST (HostXErrors, PluginDisplayErrorsNeverReachTheHostsFatalHandler)
                                "the race was not reproduced";
 
         // An error the host makes on its own connection still reaches the host's handler.
+        const int errorsBefore = expectedErrors.load();
         expectErrorsOn = ctl.get();
         XMapWindow (ctl.get(), lastTop); // destroyed above
         XSync (ctl.get(), False);
         expectErrorsOn = nullptr;
-        EXPECT_EQ (expectedErrors.load(), 1);
+        EXPECT_EQ (expectedErrors.load() - errorsBefore, 1);
         EXPECT_EQ (expectedErrorCode.load(), BadWindow);
         EXPECT_EQ (expectedErrorRequest.load(), X_MapWindow);
 
@@ -386,6 +394,133 @@ TEST (HostXErrors, PluginDisplayErrorsNeverReachTheHostsFatalHandler)
     editor.reset();
     plugin->releaseResources();
     plugin.reset();
+}
+
+// The shared library inside the built LV2 bundle.
+juce::File builtLv2Library()
+{
+    const auto libraries = builtLv2Bundle().findChildFiles (juce::File::findFiles, false, "*.so");
+    return libraries.size() == 1 ? libraries.getFirst() : juce::File();
+}
+
+// Whether a file is mapped into this process as a loaded shared object (the loader's own list, which an
+// unloaded library leaves). Compared by file identity: the host loads the LV2 through a link under ~/.lv2.
+bool isLoaded (const juce::File& library)
+{
+    struct stat wanted {};
+    if (::stat (library.getFullPathName().toRawUTF8(), &wanted) != 0)
+        return false;
+
+    struct Search
+    {
+        dev_t device;
+        ino_t inode;
+        bool found = false;
+    } search { wanted.st_dev, wanted.st_ino };
+
+    ::dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* data) {
+        auto& s = *static_cast<Search*> (data);
+        struct stat loaded {};
+        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0' && ::stat (info->dlpi_name, &loaded) == 0
+            && loaded.st_dev == s.device && loaded.st_ino == s.inode)
+            s.found = true;
+        return s.found ? 1 : 0;
+    }, &search);
+    return search.found;
+}
+
+// An X error on a connection of the host's that no plug-in knows: a window mapped after it was destroyed.
+// Returns how many errors the host's handler was given for it.
+int raiseErrorOnAnotherConnection()
+{
+    auto other = openConnection();
+    if (other == nullptr)
+        return -1;
+    const auto gone = XCreateSimpleWindow (other.get(), DefaultRootWindow (other.get()), 0, 0, 1, 1, 0, 0, 0);
+    XDestroyWindow (other.get(), gone);
+    XSync (other.get(), False);
+
+    const int before = expectedErrors.load();
+    expectErrorsOn = other.get();
+    XMapWindow (other.get(), gone);
+    XSync (other.get(), False);
+    expectErrorsOn = nullptr;
+    return expectedErrors.load() - before;
+}
+
+// The host's side of the scenario, in a process where no plug-in was loaded before (the death test's own),
+// so that the order in which the handlers join the chain is this one. Ends the process: 0 when the host's
+// handler was given the error once, as BadWindow on X_MapWindow. What it saw goes to the standard error.
+[[noreturn]] void finish (int code)
+{
+    std::fflush (stderr);
+    std::_Exit (code);
+}
+
+[[noreturn]] void removeTheLv2UnderTheVst3ThenRaiseAHostError()
+{
+    const auto library = builtLv2Library();
+    if (! library.existsAsFile())
+        finish (10);
+
+    auto lv2 = loadBuilt (PluginKind::lv2, 48000.0, 256);  // its handler goes in front of the host's
+    auto vst3 = loadBuilt (PluginKind::vst3, 48000.0, 256); // and the VST3's in front of the LV2's
+    if (lv2 == nullptr || vst3 == nullptr)
+        finish (11);
+    std::fprintf (stderr, "LV2 library loaded: %s\n", isLoaded (library) ? "yes" : "no");
+
+    lv2.reset();
+    std::fprintf (stderr, "LV2 library loaded after its instance was removed: %s\n", isLoaded (library) ? "yes" : "no");
+    std::fflush (stderr);
+
+    const int seen = raiseErrorOnAnotherConnection();
+    std::fprintf (stderr, "host handler was given %d error(s), the last %d on request %d\n", seen,
+                  expectedErrorCode.load(), expectedErrorRequest.load());
+
+    vst3.reset();
+    shutDown();
+    finish (seen == 1 && expectedErrorCode.load() == BadWindow && expectedErrorRequest.load() == X_MapWindow ? 0 : 1);
+}
+
+TEST (HostXErrors, HostErrorsPassTheVst3AndTheRemovedLv2)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "needs an X display (scripts/with-display.sh)";
+    // A fresh process, started anew from this program (not forked from this one, which may already hold
+    // plug-ins and threads).
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (removeTheLv2UnderTheVst3ThenRaiseAHostError(), ::testing::ExitedWithCode (0),
+                 "host handler was given 1 error\\(s\\), the last 3 on request 8");  // BadWindow, X_MapWindow
+}
+
+// The library that chained a handler stays when the host removes its last instance, and a new instance
+// works with it.
+TEST (HostXErrors, Lv2LibraryStaysLoadedAfterItsLastInstanceIsRemoved)
+{
+    ASSERT_NE (std::getenv ("DISPLAY"), nullptr) << "needs an X display (scripts/with-display.sh)";
+    const auto library = builtLv2Library();
+    ASSERT_TRUE (library.existsAsFile()) << "no single library in " << builtLv2Bundle().getFullPathName();
+
+    auto lv2 = loadBuilt (PluginKind::lv2, 48000.0, 256);
+    ASSERT_NE (lv2, nullptr);
+    ASSERT_TRUE (isLoaded (library));
+    lv2.reset();
+    EXPECT_TRUE (isLoaded (library)) << "the host unloaded the LV2's library with its last instance";
+
+    auto again = loadBuilt (PluginKind::lv2, 48000.0, 256);
+    ASSERT_NE (again, nullptr);
+    again->enableAllBuses();
+    again->prepareToPlay (48000.0, 256);
+    auto block = testSignal (48000.0, 256.0 / 48000.0, 2);
+    juce::MidiBuffer midi;
+    again->processBlock (block, midi);
+    EXPECT_NE (savedPluginState (*again), nullptr);
+    again->releaseResources();
+    again.reset();
+
+    // Errors on the host's connections still reach its handler.
+    EXPECT_EQ (raiseErrorOnAnotherConnection(), 1);
+    EXPECT_EQ (expectedErrorCode.load(), BadWindow);
+    EXPECT_EQ (expectedErrorRequest.load(), X_MapWindow);
 }
 } // namespace
 

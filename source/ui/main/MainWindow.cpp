@@ -77,7 +77,11 @@ MainMenu::Actions MainWindow::menuActions()
     actions.showAbout = [this] { aboutButton.aboutComponent.showOver (*this); };
     actions.choosePalette = [this] (int)
     {
-        repaint();
+        // The editor too: its background shows around the window in a host's window off the ratio.
+        if (auto* editor = getParentComponent())
+            editor->repaint();
+        else
+            repaint();
         refreshCopiedColours();
     };
     return actions;

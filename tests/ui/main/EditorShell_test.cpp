@@ -122,12 +122,13 @@ TEST_F (EditorShellTest, CornerKeepsTheRatioAndTheLimits)
         const char* what;
         float dx, dy;
         int w, h;
+        float scale;  // the smaller of w / 820 and h / 620
     };
     const Case cases[] = {
-        { "far past the maximum", 3000.0f, 3000.0f, 1640, 1240 },
-        { "far below the minimum", -3000.0f, -3000.0f, 205, 155 },
-        { "wider only", 180.0f, 0.0f, 1000, 756 },    // 1000 * 620 / 820 = 756.1
-        { "taller only", 0.0f, 380.0f, 1323, 1000 },  // 1000 * 820 / 620 = 1322.6
+        { "far past the maximum", 3000.0f, 3000.0f, 1640, 1240, 2.0f },
+        { "far below the minimum", -3000.0f, -3000.0f, 205, 155, 0.25f },
+        { "wider only", 180.0f, 0.0f, 1000, 756, 756.0f / 620.0f },     // 1000 * 620 / 820 = 756.1
+        { "taller only", 0.0f, 380.0f, 1323, 1000, 1000.0f / 620.0f },  // 1000 * 820 / 620 = 1322.6
     };
     for (const auto& c : cases)
     {
@@ -136,7 +137,7 @@ TEST_F (EditorShellTest, CornerKeepsTheRatioAndTheLimits)
         dragCorner (*editor, c.dx, c.dy);
         EXPECT_EQ (editor->getWidth(), c.w) << c.what;
         EXPECT_EQ (editor->getHeight(), c.h) << c.what;
-        EXPECT_EQ (storedScale(), (float) c.w / 820.0f) << c.what;
+        EXPECT_EQ (storedScale(), c.scale) << c.what;
     }
 }
 
@@ -144,8 +145,9 @@ TEST_F (EditorShellTest, HostResizeStoresTheScale)
 {
     auto editor = openEditor();
     editor->setSize (1123, 849);
-    EXPECT_EQ (storedScale(), 1123.0f / 820.0f);
-    EXPECT_EQ (editor->getMainWindow().getTransform(), juce::AffineTransform::scale (1123.0f / 820.0f));
+    // 849 / 620 = 1.369355 is below 1123 / 820 = 1.369512; 820 x 1.369355 = 1122.87 leaves no whole pixel.
+    EXPECT_EQ (storedScale(), 849.0f / 620.0f);
+    EXPECT_EQ (editor->getMainWindow().getTransform(), juce::AffineTransform::scale (849.0f / 620.0f));
 }
 
 TEST_F (EditorShellTest, HalfScaleDrawsTheWholeWindowAtHalfSize)

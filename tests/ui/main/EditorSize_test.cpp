@@ -4,11 +4,14 @@
 
 using EditorSize::boundsForScale;
 
+// Each side the fewest whole pixels that hold the window at that scale.
 TEST (EditorSize, SizeForScale)
 {
     const std::tuple<float, int, int> cases[] = {
         { 1.0f, 820, 620 },   { 1.5f, 1230, 930 }, { 0.5f, 410, 310 },   { 0.25f, 205, 155 },
-        { 2.0f, 1640, 1240 }, { 1.37f, 1123, 849 },  // 1123.4 and 849.4
+        { 2.0f, 1640, 1240 }, { 1.37f, 1124, 850 },  // 1123.4 and 849.4
+        { 1061.0f / 620.0f, 1404, 1061 },            // 1403.26 and 1061
+        { 1000.0f / 820.0f, 1000, 757 },             // 1000 and 756.1
     };
     for (const auto& [scale, w, h] : cases)
         EXPECT_EQ (boundsForScale (scale), juce::Rectangle<int> (0, 0, w, h)) << scale;
@@ -21,7 +24,7 @@ TEST (EditorSize, NewEditorOpensAtScaleOneAndReopensAtTheLastScale)
         EditorSize::InstanceScale editor (instanceScale);
         EXPECT_EQ (editor.openingBounds(), juce::Rectangle<int> (0, 0, 820, 620));
         EXPECT_TRUE (editor.isDefaultSize());
-        editor.resized (1230);  // the corner dragged to 1230 x 930
+        editor.resized (1230, 930);  // the corner dragged to 1230 x 930
         EXPECT_FALSE (editor.isDefaultSize());
     }
     EXPECT_EQ (instanceScale.load(), 1.5f);
@@ -29,15 +32,44 @@ TEST (EditorSize, NewEditorOpensAtScaleOneAndReopensAtTheLastScale)
     EXPECT_EQ (reopened.openingBounds(), juce::Rectangle<int> (0, 0, 1230, 930));
 }
 
-// Any width the user leaves the editor at comes back unchanged, however often it is reopened.
-TEST (EditorSize, ReopeningKeepsEveryWidth)
+// Any size the corner gives (JUCE's constrainer at the 820:620 ratio, dragged by its right or its bottom
+// edge) comes back unchanged at every reopening, and is shown at the scale it was stored at.
+TEST (EditorSize, ReopeningKeepsEverySizeTheCornerGives)
 {
+    juce::ComponentBoundsConstrainer constrainer;
+    EditorSize::configure (constrainer);
+    const juce::Rectangle<int> old (0, 0, 820, 620), screen (0, 0, 5000, 5000);
+
     std::atomic<float> instanceScale { 1.0f };
     EditorSize::InstanceScale editor (instanceScale);
+    const auto leaveAndReopen = [&] (juce::Rectangle<int> left) {
+        editor.resized (left.getWidth(), left.getHeight());
+        const float shown = instanceScale.load();
+        for (int reopening = 0; reopening < 3; ++reopening)
+        {
+            const auto opened = editor.openingBounds();
+            if (opened != left)
+                return ::testing::AssertionFailure() << "left at " << left.toString() << ", reopened at " << opened.toString();
+            editor.resized (opened.getWidth(), opened.getHeight());
+            if (instanceScale.load() != shown)
+                return ::testing::AssertionFailure() << left.toString() << " shown at " << shown << ", then at " << instanceScale.load();
+        }
+        return ::testing::AssertionSuccess();
+    };
+
     for (int width = EditorSize::minWidth; width <= EditorSize::maxWidth; ++width)
     {
-        editor.resized (width);
-        EXPECT_EQ (editor.openingBounds().getWidth(), width);
+        juce::Rectangle<int> bounds (0, 0, width, 620);
+        constrainer.checkBounds (bounds, old, screen, false, false, false, true);
+        ASSERT_EQ (bounds.getWidth(), width);
+        EXPECT_TRUE (leaveAndReopen (bounds.withZeroOrigin()));
+    }
+    for (int height = EditorSize::minHeight; height <= EditorSize::maxHeight; ++height)
+    {
+        juce::Rectangle<int> bounds (0, 0, 820, height);
+        constrainer.checkBounds (bounds, old, screen, false, false, true, false);
+        ASSERT_EQ (bounds.getHeight(), height);
+        EXPECT_TRUE (leaveAndReopen (bounds.withZeroOrigin()));
     }
 }
 
@@ -45,7 +77,7 @@ TEST (EditorSize, HalfScaleDrawsTheWholeWindowAtHalfSize)
 {
     std::atomic<float> instanceScale { 1.0f };
     EditorSize::InstanceScale editor (instanceScale);
-    const auto transform = editor.resized (410);
+    const auto transform = editor.resized (410, 310);
     EXPECT_EQ (instanceScale.load(), 0.5f);
     const auto covered = juce::Rectangle<float> (0, 0, 820, 620).transformedBy (transform);
     EXPECT_EQ (covered, juce::Rectangle<float> (0, 0, 410, 310));
