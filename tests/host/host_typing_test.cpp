@@ -147,18 +147,24 @@ protected:
         return std::nullopt;
     }
 
-    // Clicks the editor's title bar, which brings the window to the front and gives it the keyboard, and
-    // waits until the X server says the focus is inside it.
+    // A click on the host window's title bar: the window manager brings the window to the front and gives
+    // it the keyboard.
+    bool clickTitle()
+    {
+        return xdotool ({ "mousemove", juce::String (origin.x + 140), juce::String (origin.y - 12), "sleep", "0.2",
+                          "mousedown", "1", "mouseup", "1" });
+    }
+
+    // Waits until the X server says the focus is inside the host's window (its own or the plug-in's).
     bool takeFocus()
     {
-        if (! xdotool ({ "mousemove", juce::String (origin.x + 140), juce::String (origin.y - 12), "mousedown", "1", "mouseup", "1" }))
-            return false;
-        return pumpMessagesUntil ([this]
-                                  {
-                                      auto* peer = window != nullptr ? window->getPeer() : nullptr;
-                                      return peer != nullptr && peer->isFocused();
-                                  },
-                                  30000);
+        return clickTitle()
+               && pumpMessagesUntil ([this]
+                                     {
+                                         auto* peer = window != nullptr ? window->getPeer() : nullptr;
+                                         return peer != nullptr && peer->isFocused();
+                                     },
+                                     30000);
     }
 
     // Pointer positions in the editor's 820 x 620 layout, on the screen.
@@ -204,13 +210,11 @@ protected:
         return focused && pluginWindowId != 0 && clientOf (*focused) == clientOf (pluginWindowId);
     }
 
-    // The host's title bar: the window manager gives the host's window the keyboard, and the host keeps
-    // it. Waits until the X focus has left the plug-in's windows.
-    bool clickHostTitle()
+    // The host's window takes the keyboard from the plug-in on a click on its title bar: waits until the X
+    // focus has left the plug-in's windows.
+    bool hostTakesKeyboard()
     {
-        return xdotool ({ "mousemove", juce::String (origin.x + 140), juce::String (origin.y - 12), "sleep", "0.2",
-                          "mousedown", "1", "mouseup", "1" })
-               && pumpMessagesUntil ([this] { return ! xFocusIsInThePlugin(); }, 30000);
+        return clickTitle() && pumpMessagesUntil ([this] { return ! xFocusIsInThePlugin(); }, 30000);
     }
 
     // A person who worked in the editor before (a click on DryWet's value box), then in the host (its title
@@ -227,7 +231,7 @@ protected:
 
         ASSERT_TRUE (xdotool ({ "mousemove", x (dryWetPanel.x), y (dryWetPanel.y) }));
         ASSERT_TRUE (click (dryWetValueBox));
-        ASSERT_TRUE (clickHostTitle()) << "the host's window never took the keyboard back";
+        ASSERT_TRUE (hostTakesKeyboard()) << "the host's window never took the keyboard from the plug-in";
 
         ASSERT_TRUE (xdotool ({ "mousemove", x (feedbackPanel.x), y (feedbackPanel.y) }));
         ASSERT_TRUE (click (feedbackValueBox));
@@ -236,7 +240,7 @@ protected:
         EXPECT_TRUE (handOverUntil ([&] { return std::abs (feedback->getValue() - 0.75f) < 1.0e-4f; }))
             << kindName (GetParam()) << ": the typed 1.5 did not reach Feedback (" << feedback->getValue() * 2.0f
             << "; DryWet " << dryWetBefore << " -> " << dryWet->getValue() << "); keys the host got instead: " << hostKeys();
-        EXPECT_EQ (dryWet->getValue(), dryWetBefore) << "the keys went to DryWet's value box";
+        EXPECT_EQ (dryWet->getValue(), dryWetBefore) << "the typed keys changed DryWet, clicked before";
     }
 
     // The save dialog's name field.
