@@ -185,11 +185,13 @@ juce::Component* focusedWithin (juce::Component& c)
 HostKeyboardFocus::HostKeyboardFocus (juce::Component& editorToWatch) : editor (editorToWatch)
 {
     juce::Desktop::getInstance().addGlobalMouseListener (this);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
 }
 
 HostKeyboardFocus::~HostKeyboardFocus()
 {
     stopTimer();
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     juce::Desktop::getInstance().removeGlobalMouseListener (this);
     listenTo (nullptr);
 }
@@ -250,7 +252,7 @@ void HostKeyboardFocus::begin (juce::Component& taker)
     editing = true;
     endRequested = false;
     claim();
-    startTimer (20);
+    startTimer (claimInterval);
 }
 
 void HostKeyboardFocus::claim()
@@ -279,11 +281,7 @@ void HostKeyboardFocus::timerCallback()
         return;
     }
 
-    if (auto* focused = focusedWithin (*taker))
-    {
-        lastInField = focused;
-        listenTo (dynamic_cast<juce::TextEditor*> (focused));
-    }
+    followFocus();
 
     if (endRequested)
     {
@@ -299,13 +297,39 @@ void HostKeyboardFocus::timerCallback()
     }
 
     if (focusedWithin (*taker) == nullptr)
+    {
         end();
+        return;
+    }
+    // The claim is over: only the end of the edit is watched for now, at a slower pace.
+    if (getTimerInterval() != watchInterval)
+        startTimer (watchInterval);
+}
+
+void HostKeyboardFocus::globalFocusChanged (juce::Component*)
+{
+    followFocus();
+}
+
+void HostKeyboardFocus::followFocus()
+{
+    // A value box opens its text editor when typed into: its Enter and Escape end the edit too.
+    auto* taker = field.getComponent();
+    if (auto* focused = taker != nullptr ? focusedWithin (*taker) : nullptr)
+    {
+        lastInField = focused;
+        listenTo (dynamic_cast<juce::TextEditor*> (focused));
+    }
 }
 
 bool HostKeyboardFocus::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
+    // Ends once the field has handled the key (and perhaps closed): on the next tick, soon.
     if (key.isKeyCode (juce::KeyPress::returnKey) || key.isKeyCode (juce::KeyPress::escapeKey))
+    {
         endRequested = true;
+        startTimer (claimInterval);
+    }
     return false;
 }
 

@@ -20,6 +20,7 @@
 // Message thread only. Requests go through the plug-in's own X display, whose errors stay in the plug-in
 // (HostXErrors); every window is looked up again before it is used, as the host may destroy it any time.
 class HostKeyboardFocus final : private juce::MouseListener,
+                                private juce::FocusChangeListener,
                                 private juce::KeyListener,
                                 private juce::Timer
 {
@@ -35,7 +36,10 @@ public:
     static constexpr double claimMilliseconds = 500.0;
 
 private:
+    static constexpr int claimInterval = 20, watchInterval = 100;
+
     void mouseDown (const juce::MouseEvent&) override;
+    void globalFocusChanged (juce::Component*) override;
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
     void timerCallback() override;
 
@@ -47,6 +51,7 @@ private:
     void begin (juce::Component& taker);
     void claim();
     void end();
+    void followFocus();
     void listenTo (juce::TextEditor* focusedEditor);
 
     juce::Component& editor;

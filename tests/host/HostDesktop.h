@@ -83,6 +83,19 @@ inline std::optional<WindowGeometry> geometryOf (juce::uint64 window)
                             info->contains ("IsViewable") };
 }
 
+// The window's parent, or nothing when it is the root window or gone.
+inline std::optional<juce::uint64> parentOf (juce::uint64 window)
+{
+    const auto info = runXTool ({ "xwininfo", "-children", "-id", juce::String (window) });
+    if (! info || ! info->contains ("Parent window id:"))
+        return std::nullopt;
+    const auto parent = (juce::uint64) info->fromFirstOccurrenceOf ("Parent window id:", false, false).trim()
+                            .upToFirstOccurrenceOf (" ", false, false).getHexValue64();
+    if (parent == 0 || info->fromFirstOccurrenceOf ("Parent window id:", false, false).contains ("(the root window)"))
+        return std::nullopt;
+    return parent;
+}
+
 // The window that has the X input focus (xdotool's answer), or nothing.
 inline std::optional<juce::uint64> focusedWindow()
 {

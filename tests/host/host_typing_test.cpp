@@ -151,7 +151,8 @@ protected:
     // it the keyboard.
     bool clickTitle()
     {
-        return xdotool ({ "mousemove", juce::String (origin.x + 140), juce::String (origin.y - 12), "sleep", "0.2",
+        const auto top = window->getContentComponent()->getScreenPosition();
+        return xdotool ({ "mousemove", juce::String (top.x + 140), juce::String (top.y - 12), "sleep", "0.2",
                           "mousedown", "1", "mouseup", "1" });
     }
 
@@ -210,15 +211,45 @@ protected:
         return focused && pluginWindowId != 0 && clientOf (*focused) == clientOf (pluginWindowId);
     }
 
-    // The host's window takes the keyboard from the plug-in on a click on its title bar: waits until the X
-    // focus has left the plug-in's windows.
-    bool hostTakesKeyboard()
+    // A click on the host's strip above the editor: the host's window takes the keyboard from the plug-in.
+    // Waits until the X server says so. A value box puts the pointer back where it was pressed when it
+    // handles the release, which on a loaded machine can come after the pointer has left for the strip:
+    // the click then lands on the value box again, and the strip is clicked again, at most three times.
+    bool clickHostStrip()
     {
-        return clickTitle() && pumpMessagesUntil ([this] { return ! xFocusIsInThePlugin(); }, 30000);
+        const auto at = window->strip().getScreenBounds().getCentre();
+        for (int attempt = 1; attempt <= 3; ++attempt)
+        {
+            if (! xdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "sleep", "0.2", "mousedown", "1",
+                             "mouseup", "1" }))
+                return false;
+            if (pumpMessagesUntil ([this] { return ! xFocusIsInThePlugin(); }, 10000))
+                return true;
+            std::printf ("[          ] click %d on the host's strip left the keyboard with the plug-in\n", attempt);
+        }
+        return false;
     }
 
-    // A person who worked in the editor before (a click on DryWet's value box), then in the host (its title
-    // bar), types 1.5 into Feedback's value box and confirms with Enter; Feedback (0 .. 2) then stands at
+    // The host holds the keyboard on a window of its own outside the plug-in's, where keys reach it wherever
+    // the pointer is (a window that holds the plug-in's would pass them on to the plug-in's window while the
+    // pointer is over it).
+    bool hostHoldsTheKeyboard()
+    {
+        const auto focused = focusedWindow();
+        auto* peer = window != nullptr ? window->getPeer() : nullptr;
+        if (! focused || peer == nullptr || pluginWindowId == 0)
+            return false;
+        const auto hostWindow = (juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle();
+        if (clientOf (*focused) != clientOf (hostWindow))
+            return false;
+        for (auto w = parentOf (pluginWindowId); w; w = parentOf (*w))
+            if (*w == *focused)
+                return false;
+        return true;
+    }
+
+    // A person who worked in the editor before (a click on DryWet's value box), then in the host (its strip
+    // above the editor), types 1.5 into Feedback's value box and confirms with Enter; Feedback (0 .. 2) then stands at
     // 0.75 and DryWet where it was.
     void typeFeedback()
     {
@@ -231,7 +262,7 @@ protected:
 
         ASSERT_TRUE (xdotool ({ "mousemove", x (dryWetPanel.x), y (dryWetPanel.y) }));
         ASSERT_TRUE (click (dryWetValueBox));
-        ASSERT_TRUE (hostTakesKeyboard()) << "the host's window never took the keyboard from the plug-in";
+        ASSERT_TRUE (clickHostStrip()) << "the host's window never took the keyboard from the plug-in";
 
         ASSERT_TRUE (xdotool ({ "mousemove", x (feedbackPanel.x), y (feedbackPanel.y) }));
         ASSERT_TRUE (click (feedbackValueBox));
@@ -307,9 +338,9 @@ TEST_P (HostTyping, TheHostGetsItsKeysBackWhenTheEditEnds)
     ASSERT_TRUE (takeFocus()) << "the editor's window never took the keyboard focus after a click on it";
     ASSERT_NO_FATAL_FAILURE (typeFeedback());
 
-    // The edit ends with the Enter; the host's window takes the keyboard back a moment later.
-    EXPECT_TRUE (pumpMessagesUntil ([this] { return ! xFocusIsInThePlugin(); }, 20000))
-        << kindName (GetParam()) << ": the X focus stayed with the plug-in's window after the edit";
+    // The edit ends with the Enter; the host holds the keyboard again a moment later.
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return hostHoldsTheKeyboard(); }, 20000))
+        << kindName (GetParam()) << ": the host never held the keyboard again after the edit";
     const int before = window->keysReceived().size();
     ASSERT_TRUE (key ("space"));
     EXPECT_TRUE (pumpMessagesUntil ([&] { return window->keysReceived().size() > before; }, 20000))
