@@ -297,11 +297,17 @@ TEST_P (HostTyping, AddNewSavesThePresetUnderTheTypedName)
     ASSERT_NO_FATAL_FAILURE (showEditor());
     ASSERT_TRUE (takeFocus()) << "the editor's window never took the keyboard focus after a click on it";
 
-    // The preset bar's name opens its menu, a window of the plug-in's own; "Add New" is its first entry.
-    ASSERT_TRUE (click ({ 410, 28 }));
+    // The preset bar's name opens its menu, a window of the plug-in's own; "Add New" is its first entry. A
+    // press that reaches the plug-in before its loop is ready for it is lost as a person's would be: the
+    // name is clicked again, at most three times.
     std::optional<juce::Rectangle<int>> menu;
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return (menu = pluginMenuWindow()).has_value(); }, 30000))
-        << "the preset menu never opened";
+    for (int attempt = 1; attempt <= 3 && ! menu; ++attempt)
+    {
+        ASSERT_TRUE (click ({ 410, 28 }));
+        if (! pumpMessagesUntil ([&] { return (menu = pluginMenuWindow()).has_value(); }, 10000))
+            std::printf ("[          ] click %d on the preset name opened no menu\n", attempt);
+    }
+    ASSERT_TRUE (menu.has_value()) << "the preset menu never opened";
     ASSERT_TRUE (clickOnScreen ({ menu->getCentreX(), menu->getY() + 20 }));
     // "Add New" makes the user folder, then shows the dialog in the same call.
     ASSERT_TRUE (pumpMessagesUntil ([&] { return userFolder.isDirectory(); }, 30000)) << "\"Add New\" never ran";
@@ -331,7 +337,7 @@ TEST_P (HostTyping, AValueTypedIntoAKnobsValueBoxReachesTheParameter)
 }
 
 // Once the typed value is in, the host's window has the keyboard again: a key pressed then is the host's
-// (a DAW's space starts its transport), and the plug-in sees none of it.
+// (a DAW's space starts its transport).
 TEST_P (HostTyping, TheHostGetsItsKeysBackWhenTheEditEnds)
 {
     ASSERT_NO_FATAL_FAILURE (showEditor());
