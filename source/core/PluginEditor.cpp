@@ -35,10 +35,14 @@ OrvanelAudioProcessorEditor::OrvanelAudioProcessorEditor (OrvanelAudioProcessor&
 
     const auto opening = scale.openingBounds();
     setSize (opening.getWidth(), opening.getHeight());
+
+    if (HostKeyboardFocus::appliesTo (p.wrapperType))
+        hostKeyboardFocus = std::make_unique<HostKeyboardFocus> (*this);
 }
 
 OrvanelAudioProcessorEditor::~OrvanelAudioProcessorEditor()
 {
+    hostKeyboardFocus.reset();
     mainWindow->setLookAndFeel (nullptr);
     mainWindow.reset();
     setLookAndFeel (nullptr);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/HostKeyboardFocus.h"
 #include "ui/main/EditorSize.h"
 #include "ui/main/SharedLookAndFeel.h"
 
@@ -48,6 +49,8 @@ private:
     OrvanelAudioProcessor& pluginProcessor;
     EditorSize::InstanceScale scale;
     std::unique_ptr<juce::Component> mainWindow;
+    // Inside a host's window only: a click into a text field gets it the keyboard.
+    std::unique_ptr<HostKeyboardFocus> hostKeyboardFocus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvanelAudioProcessorEditor)
 };

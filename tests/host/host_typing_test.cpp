@@ -1,0 +1,359 @@
+// Typing into the built plug-in's editor inside a host, with real pointer clicks and key presses (xdotool)
+// on the X display under a window manager: a preset name typed into "Add New" names the file, a value
+// typed into a knob's value box reaches the parameter, and once the edit is over the host's window gets
+// its own keys again. The host's window (tools/host) records the keys that reach the host.
+
+#include "HostDesktop.h"
+
+#include "host/HostWindow.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace orvanel::host::test
+{
+namespace
+{
+using namespace desktop;
+
+class HostTyping : public ::testing::TestWithParam<PluginKind>
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+            GTEST_SKIP() << "no display: the editor cannot be shown";
+        if (! xdotool ({ "getmouselocation" }))
+            GTEST_SKIP() << "no xdotool: no input can reach the editor";
+
+        plugin = loadBuilt (GetParam(), 48000.0, 256);
+        ASSERT_NE (plugin, nullptr);
+        plugin->enableAllBuses();
+        plugin->prepareToPlay (48000.0, 256);
+        handOver();
+    }
+
+    void TearDown() override
+    {
+        closeEditor();
+        if (plugin != nullptr)
+            plugin->releaseResources();
+    }
+
+    void processSilentBlock()
+    {
+        juce::AudioBuffer<float> buffer (juce::jmax (plugin->getTotalNumInputChannels(),
+                                                     plugin->getTotalNumOutputChannels()), 256);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin->processBlock (buffer, midi);
+    }
+
+    // An LV2 hands its values to the host with the next processed block.
+    void handOver()
+    {
+        processSilentBlock();
+        pumpMessages (50);
+    }
+
+    // Hands blocks over and runs the loop until `condition` holds (a bound for what never comes).
+    bool handOverUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+        while (! condition() && std::chrono::steady_clock::now() < end)
+        {
+            processSilentBlock();
+            pumpMessages (20);
+        }
+        return condition();
+    }
+
+    // In the display's lower right corner. Returns once the window holds still where the window manager
+    // put it and the plug-in's own window inside it is mapped at the editor's place: input sent before
+    // that lands on the host's window.
+    void showEditor()
+    {
+        editor.reset (plugin->createEditor());
+        ASSERT_NE (editor, nullptr);
+        window = std::make_unique<HostEditorWindow> (windowTitle, *editor);
+        const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        window->setTopLeftPosition (juce::jmax (area.getX(), area.getRight() - window->getWidth() - 20),
+                                    juce::jmax (area.getY(), area.getBottom() - window->getHeight() - 20));
+        window->setVisible (true);
+        window->toFront (true);
+        ASSERT_TRUE (xdotool ({ "search", "--sync", "--onlyvisible", "--name", juce::String ("^") + windowTitle + "$" }))
+            << "the editor's window never became visible on the display";
+        const auto settled = [this]
+        {
+            const auto before = editor->getScreenPosition();
+            pumpMessages (100);
+            return editor->getScreenPosition() == before;
+        };
+        ASSERT_TRUE (pumpMessagesUntil (settled, 30000)) << "the editor's window kept moving";
+        origin = editor->getScreenPosition();
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return pluginWindowIsViewable(); }, 30000))
+            << "the plug-in's own window inside the host's never became visible";
+    }
+
+    void closeEditor()
+    {
+        if (window != nullptr)
+        {
+            window->setVisible (false);
+            window.reset();
+        }
+        editor.reset();
+        pumpMessages (200);
+    }
+
+    // The first window inside the host's window that another connection (the plug-in's) made.
+    std::optional<juce::uint64> pluginWindow()
+    {
+        auto* peer = window != nullptr ? window->getPeer() : nullptr;
+        if (peer == nullptr)
+            return std::nullopt;
+        const auto hostWindow = (juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle();
+        const auto tree = runXTool ({ "xwininfo", "-tree", "-id", juce::String (hostWindow) });
+        if (! tree)
+            return std::nullopt;
+        for (const auto& [id, line] : listedWindows (*tree))
+            if (clientOf (id) != clientOf (hostWindow))
+                return id;
+        return std::nullopt;
+    }
+
+    bool pluginWindowIsViewable()
+    {
+        const auto id = pluginWindow();
+        if (! id)
+            return false;
+        pluginWindowId = *id;
+        const auto g = geometryOf (*id);
+        return g && g->viewable && g->bounds.getPosition() == editor->getScreenPosition()
+               && g->bounds.getWidth() >= editor->getWidth() && g->bounds.getHeight() >= editor->getHeight();
+    }
+
+    // A window of the plug-in's own connection directly on the screen (a menu it opened), with its place.
+    std::optional<juce::Rectangle<int>> pluginMenuWindow()
+    {
+        const auto children = runXTool ({ "xwininfo", "-root", "-children" });
+        if (! children || pluginWindowId == 0)
+            return std::nullopt;
+        for (const auto& [id, line] : listedWindows (*children))
+            if (clientOf (id) == clientOf (pluginWindowId))
+                if (const auto g = geometryOf (id); g && g->viewable && g->bounds.getHeight() > 40)
+                    return g->bounds;
+        return std::nullopt;
+    }
+
+    // A click on the host window's title bar: the window manager brings the window to the front and gives
+    // it the keyboard.
+    bool clickTitle()
+    {
+        const auto top = window->getContentComponent()->getScreenPosition();
+        return xdotool ({ "mousemove", juce::String (top.x + 140), juce::String (top.y - 12), "sleep", "0.2",
+                          "mousedown", "1", "mouseup", "1" });
+    }
+
+    // Waits until the X server says the focus is inside the host's window (its own or the plug-in's).
+    bool takeFocus()
+    {
+        return clickTitle()
+               && pumpMessagesUntil ([this]
+                                     {
+                                         auto* peer = window != nullptr ? window->getPeer() : nullptr;
+                                         return peer != nullptr && peer->isFocused();
+                                     },
+                                     30000);
+    }
+
+    // Pointer positions in the editor's 820 x 620 layout, on the screen.
+    juce::String x (int editorX) const { return juce::String (origin.x + editorX); }
+    juce::String y (int editorY) const { return juce::String (origin.y + editorY); }
+
+    // A person's click: the pointer comes to the place, rests there, presses and releases.
+    bool click (juce::Point<int> at)
+    {
+        return xdotool ({ "mousemove", x (at.x), y (at.y), "sleep", "0.2", "mousedown", "1", "sleep", "0.05", "mouseup", "1" });
+    }
+
+    bool clickOnScreen (juce::Point<int> at)
+    {
+        return xdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "sleep", "0.2", "mousedown", "1",
+                          "sleep", "0.05", "mouseup", "1" });
+    }
+
+    // Types as a person does a moment after the click: each key held for a few hundredths of a second.
+    bool type (const juce::String& text)
+    {
+        return xdotool ({ "sleep", "0.3", "type", "--delay", "60", text });
+    }
+
+    bool key (const char* name)
+    {
+        return xdotool ({ "key", name });
+    }
+
+    // The keys the host's window has received so far, for messages.
+    juce::String hostKeys() const
+    {
+        return window != nullptr ? window->keysReceived().joinIntoString (" ") : juce::String();
+    }
+
+    // Knob panels: a panel's value box replaces its name strip while the pointer is over the panel.
+    static constexpr juce::Point<int> feedbackPanel { 50, 318 }, feedbackValueBox { 50, 282 };
+    static constexpr juce::Point<int> dryWetPanel { 348, 318 }, dryWetValueBox { 348, 282 };
+
+    bool xFocusIsInThePlugin()
+    {
+        const auto focused = focusedWindow();
+        return focused && pluginWindowId != 0 && clientOf (*focused) == clientOf (pluginWindowId);
+    }
+
+    // A click on the host's strip above the editor: the host's window takes the keyboard from the plug-in.
+    // Waits until the X server says so. A value box puts the pointer back where it was pressed when it
+    // handles the release, which on a loaded machine can come after the pointer has left for the strip:
+    // the click then lands on the value box again, and the strip is clicked again, at most three times.
+    bool clickHostStrip()
+    {
+        const auto at = window->strip().getScreenBounds().getCentre();
+        for (int attempt = 1; attempt <= 3; ++attempt)
+        {
+            if (! xdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "sleep", "0.2", "mousedown", "1",
+                             "mouseup", "1" }))
+                return false;
+            if (pumpMessagesUntil ([this] { return ! xFocusIsInThePlugin(); }, 10000))
+                return true;
+            std::printf ("[          ] click %d on the host's strip left the keyboard with the plug-in\n", attempt);
+        }
+        return false;
+    }
+
+    // The host holds the keyboard on a window of its own outside the plug-in's, where keys reach it wherever
+    // the pointer is (a window that holds the plug-in's would pass them on to the plug-in's window while the
+    // pointer is over it).
+    bool hostHoldsTheKeyboard()
+    {
+        const auto focused = focusedWindow();
+        auto* peer = window != nullptr ? window->getPeer() : nullptr;
+        if (! focused || peer == nullptr || pluginWindowId == 0)
+            return false;
+        const auto hostWindow = (juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle();
+        if (clientOf (*focused) != clientOf (hostWindow))
+            return false;
+        for (auto w = parentOf (pluginWindowId); w; w = parentOf (*w))
+            if (*w == *focused)
+                return false;
+        return true;
+    }
+
+    // A person who worked in the editor before (a click on DryWet's value box), then in the host (its strip
+    // above the editor), types 1.5 into Feedback's value box and confirms with Enter; Feedback (0 .. 2) then stands at
+    // 0.75 and DryWet where it was.
+    void typeFeedback()
+    {
+        auto* feedback = findParameter (*plugin, "Feedback");
+        auto* dryWet = findParameter (*plugin, "DryWet");
+        ASSERT_NE (feedback, nullptr);
+        ASSERT_NE (dryWet, nullptr);
+        ASSERT_NEAR (feedback->getValue(), 0.25f, 1.0e-6f) << "Feedback starts at its default, 0.5 of 0 .. 2";
+        const auto dryWetBefore = dryWet->getValue();
+
+        ASSERT_TRUE (xdotool ({ "mousemove", x (dryWetPanel.x), y (dryWetPanel.y) }));
+        ASSERT_TRUE (click (dryWetValueBox));
+        ASSERT_TRUE (clickHostStrip()) << "the host's window never took the keyboard from the plug-in";
+
+        ASSERT_TRUE (xdotool ({ "mousemove", x (feedbackPanel.x), y (feedbackPanel.y) }));
+        ASSERT_TRUE (click (feedbackValueBox));
+        ASSERT_TRUE (type ("1.5"));
+        ASSERT_TRUE (key ("Return"));
+        EXPECT_TRUE (handOverUntil ([&] { return std::abs (feedback->getValue() - 0.75f) < 1.0e-4f; }))
+            << kindName (GetParam()) << ": the typed 1.5 did not reach Feedback (" << feedback->getValue() * 2.0f
+            << "; DryWet " << dryWetBefore << " -> " << dryWet->getValue() << "); keys the host got instead: " << hostKeys();
+        EXPECT_EQ (dryWet->getValue(), dryWetBefore) << "the typed keys changed DryWet, clicked before";
+    }
+
+    // The save dialog's name field.
+    static constexpr juce::Point<int> nameField { 420, 494 };
+
+    static constexpr const char* windowTitle = "Orvanel Delay";
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<HostEditorWindow> window;
+    juce::Point<int> origin;
+    juce::uint64 pluginWindowId = 0;
+};
+
+// "Add New" from the preset bar's menu opens the save dialog with "Untitled" in its name field; the name
+// the person types there instead names the file.
+TEST_P (HostTyping, AddNewSavesThePresetUnderTheTypedName)
+{
+    const auto userFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                                .getChildFile ("Brellvane Audio/Orvanel/User");
+    ASSERT_TRUE (userFolder.getParentDirectory().createDirectory().wasOk());
+    userFolder.deleteRecursively (false);
+
+    ASSERT_NO_FATAL_FAILURE (showEditor());
+    ASSERT_TRUE (takeFocus()) << "the editor's window never took the keyboard focus after a click on it";
+
+    // The preset bar's name opens its menu, a window of the plug-in's own; "Add New" is its first entry. A
+    // press that reaches the plug-in before its loop is ready for it is lost as a person's would be: the
+    // name is clicked again, at most three times.
+    std::optional<juce::Rectangle<int>> menu;
+    for (int attempt = 1; attempt <= 3 && ! menu; ++attempt)
+    {
+        ASSERT_TRUE (click ({ 410, 28 }));
+        if (! pumpMessagesUntil ([&] { return (menu = pluginMenuWindow()).has_value(); }, 10000))
+            std::printf ("[          ] click %d on the preset name opened no menu\n", attempt);
+    }
+    ASSERT_TRUE (menu.has_value()) << "the preset menu never opened";
+    ASSERT_TRUE (clickOnScreen ({ menu->getCentreX(), menu->getY() + 20 }));
+    // "Add New" makes the user folder, then shows the dialog in the same call.
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return userFolder.isDirectory(); }, 30000)) << "\"Add New\" never ran";
+
+    ASSERT_TRUE (click (nameField));
+    ASSERT_TRUE (type ("Night Drive"));
+    ASSERT_TRUE (key ("Return"));
+
+    const auto typed = userFolder.getChildFile ("Night Drive.brv");
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return typed.existsAsFile(); }, 20000))
+        << kindName (GetParam()) << ": no preset named as typed; the user folder holds: "
+        << [&]
+           {
+               juce::StringArray names;
+               for (const auto& f : userFolder.findChildFiles (juce::File::findFiles, false))
+                   names.add (f.getFileName());
+               return names.joinIntoString (", ");
+           }()
+        << "; keys the host got: " << hostKeys();
+}
+
+TEST_P (HostTyping, AValueTypedIntoAKnobsValueBoxReachesTheParameter)
+{
+    ASSERT_NO_FATAL_FAILURE (showEditor());
+    ASSERT_TRUE (takeFocus()) << "the editor's window never took the keyboard focus after a click on it";
+    typeFeedback();
+}
+
+// Once the typed value is in, the host's window has the keyboard again: a key pressed then is the host's
+// (a DAW's space starts its transport).
+TEST_P (HostTyping, TheHostGetsItsKeysBackWhenTheEditEnds)
+{
+    ASSERT_NO_FATAL_FAILURE (showEditor());
+    ASSERT_TRUE (takeFocus()) << "the editor's window never took the keyboard focus after a click on it";
+    ASSERT_NO_FATAL_FAILURE (typeFeedback());
+
+    // The edit ends with the Enter; the host holds the keyboard again a moment later.
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return hostHoldsTheKeyboard(); }, 20000))
+        << kindName (GetParam()) << ": the host never held the keyboard again after the edit";
+    const int before = window->keysReceived().size();
+    ASSERT_TRUE (key ("space"));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return window->keysReceived().size() > before; }, 20000))
+        << kindName (GetParam()) << ": the space after the edit never reached the host; it got: " << hostKeys();
+}
+
+INSTANTIATE_TEST_SUITE_P (BuiltPlugin, HostTyping, ::testing::Values (PluginKind::vst3, PluginKind::lv2),
+                          [] (const ::testing::TestParamInfo<PluginKind>& p) { return std::string (kindName (p.param)); });
+} // namespace
+} // namespace orvanel::host::test
