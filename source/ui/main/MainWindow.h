@@ -26,11 +26,15 @@ class ProcessorObj;
 // The editor's top-level component, laid out at 820 x 620 and scaled as a whole by the editor shell. It builds
 // and places every part of the interface, turns the source selector's buttons into drag sources, shows the
 // parameter-lock masks while Ctrl and Alt are held, outlines locked sections, runs the Undo and Redo commands
-// and the 16 ms refresh of everything that moves. Message thread only.
+// and the 16 ms refresh of everything that moves. Whenever the keyboard focus is left with nothing, or with
+// the window around the editor, while the editor's own system window has the keys (a typed value committed
+// or cancelled, a dialog closed), the window takes the focus back, so Undo and Redo keep reaching their
+// commands without a click. Message thread only.
 class MainWindow : public juce::Component,
                    public juce::DragAndDropContainer,
                    public juce::ApplicationCommandTarget,
                    public juce::Timer,
+                   private juce::FocusChangeListener,
                    private MainPanel::Owner
 {
 public:
@@ -104,6 +108,7 @@ private:
     void makeSelectorDragSources();
     void refreshCopiedColours();
     void reloadVisibleEditors();
+    void globalFocusChanged (juce::Component* focusedComponent) override;
     void repaintMovingParts();
     void showSelectorLockMarks();
     bool aboutIsShown() const;
