@@ -42,7 +42,6 @@ MainWindow::MainWindow (ProcessorObj& p, const SourceEditorFactories& editors)
     // The window's own commands act on its own instance, whatever else has the host's focus.
     commandManager.setFirstCommandTarget (this);
     addKeyListener (commandManager.getKeyMappings());
-    juce::Desktop::getInstance().addFocusChangeListener (this);
 
     for (const auto& id : p.valueTreeHandler->lfoProcessor.modulatableParameterIds)
         if (auto* knob = mainPanel.knobFor (id))
@@ -68,7 +67,6 @@ MainWindow::~MainWindow()
     // A drag cut short by the window going away still ends, for the host and for Undo.
     if (processor.valueTreeHandler != nullptr)
         processor.valueTreeHandler->gestureHistory.endOpenGestures();
-    juce::Desktop::getInstance().removeFocusChangeListener (this);
     removeKeyListener (commandManager.getKeyMappings());
     setLookAndFeel (nullptr);
 }
@@ -267,27 +265,6 @@ bool MainWindow::perform (const InvocationInfo& info)
     engine.reloadSources();
     reloadVisibleEditors();
     return true;
-}
-
-void MainWindow::globalFocusChanged (juce::Component* focused)
-{
-    // A text edit that ends takes its editor away, and the focus goes to nothing (a value box) or to the
-    // top-level window that held the dialog (the Standalone's frame, a host's wrapper): keys then go
-    // there and never reach the commands. Any component inside the editor keeps the focus it was given.
-    if (focused != nullptr && (focused == this || ! focused->isParentOf (this)))
-        return;
-    if (! isShowing() || isCurrentlyBlockedByAnotherModalComponent())
-        return;
-
-    // Only while the editor's system window has the keys already: taking the focus would otherwise take
-    // it from the host or from another program. (Asked of the process first: that costs no round trip to
-    // the display, and no window of the process has the keys while it says no.)
-    if (! juce::Process::isForegroundProcess())
-        return;
-    auto* peer = getPeer();
-    if (peer == nullptr || ! peer->isFocused())
-        return;
-    grabKeyboardFocus();
 }
 
 //==============================================================================

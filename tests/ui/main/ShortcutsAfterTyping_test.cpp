@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <typeinfo>
 #include <vector>
 
 namespace
@@ -39,18 +40,31 @@ struct Frame : juce::DocumentWindow
         return takeSystemFocus();
     }
 
-    // As the window manager gives it on a click: asked for until the server says it is there.
+    // As the window manager gives it on a click: asked for until the server says it is there and the
+    // framework has heard of it (something in the window has the keyboard focus). A press that came before
+    // the framework heard of it would lose its focus to the window's last focused component. On a busy
+    // display the window manager may pass the focus around while the window appears, and the framework
+    // then misses its arrival (it checks the focus again when the event comes): the window is then given
+    // the focus inside as the framework would have.
     bool takeSystemFocus()
     {
         toFront (true);
         for (int attempt = 0; attempt < 30; ++attempt)
         {
-            if (uitest::pumpUntil ([this] { return hasSystemFocus(); }, 100))
+            if (uitest::pumpUntil ([this] { return hasSystemFocus() && holdsFocusedComponent(); }, 100))
                 return true;
-            if (auto* peer = getPeer())
+            if (auto* peer = getPeer(); peer != nullptr && ! hasSystemFocus())
                 peer->grabFocus();
+            else if (attempt >= 5 && ! holdsFocusedComponent())
+                grabKeyboardFocus();
         }
         return false;
+    }
+
+    bool holdsFocusedComponent()
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        return focused != nullptr && (focused == this || isParentOf (focused));
     }
 
     bool hasSystemFocus() { return getPeer() != nullptr && getPeer()->isFocused(); }
@@ -108,11 +122,22 @@ public:
         frame = std::make_unique<Frame>();
         frame->setContentNonOwned (editor.get(), true);
         if (! frame->showWithFocus ({ 40, 40 }))
+        {
+            ADD_FAILURE() << describeFocus();
             return false;
+        }
         window().getCommandManager().addListener (&commands);
         uitest::sendToWindow (*frame, { -20.0f, -20.0f });
         settle();
         return true;
+    }
+
+    juce::String describeFocus()
+    {
+        auto* f = juce::Component::getCurrentlyFocusedComponent();
+        return juce::String ("focused: ") + (f == nullptr ? "nothing" : typeid (*f).name()) + " " + (f == nullptr ? "" : f->getName())
+               + ", system focus " + (frame->hasSystemFocus() ? "yes" : "no") + ", xdotool " + run ({ "xdotool", "getwindowfocus" })
+               + " frame " + juce::String ((juce::int64) (juce::pointer_sized_int) frame->getWindowHandle());
     }
 
     MainWindow& window() { return *dynamic_cast<MainWindow*> (&dynamic_cast<OrvanelAudioProcessorEditor&> (*editor).getMainWindow()); }
@@ -132,14 +157,20 @@ public:
         settle (20);
     }
 
-    // Moves the pointer onto the component and clicks it, as a person focuses a value box.
-    void clickOn (juce::Component& c)
+    // Moves the pointer onto the component and clicks it, as a person focuses a value box. The window's
+    // arrival of the system focus may reach the framework only after the click, and it then hands the
+    // focus to the window: the click is tried again then, at most three times.
+    void clickToFocus (juce::Component& c)
     {
-        const auto at = inFrame (c);
-        pointAt (at);
-        uitest::sendToWindow (*frame, at, Mods (Mods::leftButtonModifier));
-        uitest::sendToWindow (*frame, at);
-        settle (20);
+        for (int attempt = 0; attempt < 3 && ! c.hasKeyboardFocus (true); ++attempt)
+        {
+            ASSERT_TRUE (frame->takeSystemFocus());   // the window manager's part of a click
+            const auto at = inFrame (c);
+            pointAt (at);
+            uitest::sendToWindow (*frame, at, Mods (Mods::leftButtonModifier));
+            uitest::sendToWindow (*frame, at);
+            settle (60);
+        }
     }
 
     // A key as the X server delivers it: the modifiers change first, then the key with its text.
@@ -183,12 +214,16 @@ public:
         juce::ChildProcess other;
         if (! other.start (juce::StringArray { "xmessage", "-geometry", "+900+700", "-title", title, "Another program" }))
             return false;
-        const auto id = run ({ "timeout", "5", "xdotool", "search", "--sync", "--name", title }).trim();
+        const auto id = windowNamed (title);
         bool passed = id.isNotEmpty();
         if (passed)
         {
-            run ({ "xdotool", "windowfocus", "--sync", id });
-            passed = run ({ "xdotool", "getwindowfocus" }).trim() == id;
+            // Asked again until it holds: the window may not be mapped yet when it is first found.
+            passed = uitest::pumpUntil ([&]
+            {
+                run ({ "xdotool", "windowfocus", id });
+                return run ({ "xdotool", "getwindowfocus" }).trim() == id;
+            }, 5000);
             settle (300);
             // The editor does not take the keys back from another program.
             EXPECT_EQ (run ({ "xdotool", "getwindowfocus" }).trim(), id);
@@ -200,6 +235,19 @@ public:
         other.kill();
         settle();
         return passed;
+    }
+
+    // The X window of that title, as xdotool finds it; empty when none appears within 5 s. (xdotool gives
+    // up on a search when a window goes while it looks, so it is asked again.)
+    static juce::String windowNamed (const juce::String& title)
+    {
+        juce::String id;
+        uitest::pumpUntil ([&]
+        {
+            id = run ({ "xdotool", "search", "--name", title }).trim();
+            return id.isNotEmpty() && id.containsOnly ("0123456789");
+        }, 5000);
+        return id.containsOnly ("0123456789") ? id : juce::String();
     }
 
     static juce::String run (const juce::StringArray& command)
@@ -321,8 +369,8 @@ TEST_F (ShortcutsAfterTyping, UndoAndRedoKeysWorkRightAfterATypedValue)
         pointAt (inFrame (panel));
         juce::Slider& box = amount ? static_cast<juce::Slider&> (*panel.amountBox) : *panel.numberBox;
         ASSERT_TRUE (box.isShowing());
-        clickOn (box);
-        ASSERT_TRUE (box.hasKeyboardFocus (true));
+        clickToFocus (box);
+        ASSERT_TRUE (box.hasKeyboardFocus (true)) << describeFocus();
         typeText (c.typed);
         ASSERT_TRUE (box.hasKeyboardFocus (true)) << "the box's text entry has the keys";
 
