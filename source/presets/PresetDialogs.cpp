@@ -1,5 +1,6 @@
 #include "presets/PresetDialogs.h"
 
+#include "presets/PresetSaveDialog.h"
 #include "ui/main/DesktopOpener.h"
 
 DesktopPresetDialogs::DesktopPresetDialogs (juce::Component& ownerToUse, juce::Component* parent)
@@ -12,18 +13,22 @@ DesktopPresetDialogs::~DesktopPresetDialogs() = default;
 void DesktopPresetDialogs::chooseFileToSave (const juce::File& initialFile, const juce::String& pattern,
                                              std::function<void (const juce::File&)> onChosen)
 {
-   #if JUCE_LINUX || JUCE_BSD
-    constexpr bool native = false;
-   #else
-    constexpr bool native = true;
-   #endif
     auto* top = owner.getTopLevelComponent();
-    fileChooser = std::make_unique<juce::FileChooser> ("Save Preset As", initialFile, pattern, native, false, top);
+   #if JUCE_LINUX || JUCE_BSD
+    saveDialog = PresetSaveDialog::open ("Save Preset As", initialFile, pattern, top,
+                                         [this, onChosen = std::move (onChosen)] (const juce::File& chosen)
+                                         {
+                                             saveDialog.reset();   // it stays alive until this returns
+                                             onChosen (chosen);
+                                         });
+   #else
+    fileChooser = std::make_unique<juce::FileChooser> ("Save Preset As", initialFile, pattern, true, false, top);
     fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                               [onChosen = std::move (onChosen)] (const juce::FileChooser& chooser)
                               {
                                   onChosen (chooser.getResult());
                               });
+   #endif
 }
 
 void DesktopPresetDialogs::askYesNo (const juce::String& title, const juce::String& message,

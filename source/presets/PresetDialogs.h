@@ -6,6 +6,7 @@
 #include <memory>
 
 class DesktopOpener;
+class PresetSaveDialog;
 
 // What the preset bar asks of the desktop: the save dialog, a yes/no question, a warning and showing a
 // folder. Every answer arrives later, on the message thread, through the function given; the caller makes
@@ -28,8 +29,9 @@ public:
     virtual void reveal (const juce::File& fileOrFolder) = 0;
 };
 
-// The real dialogs. The save dialog is the framework's own on Linux: the native ones run zenity or
-// kdialog, which changes the host process's working directory and environment.
+// The real dialogs. The save dialog is the framework's own on Linux (PresetSaveDialog, ready for a typed
+// name): the native ones run zenity or kdialog, which changes the host process's working directory and
+// environment.
 class DesktopPresetDialogs : public PresetDialogs
 {
 public:
@@ -47,6 +49,7 @@ public:
 private:
     juce::Component& owner;
     juce::Component::SafePointer<juce::Component> parentForQuestions;
-    std::unique_ptr<juce::FileChooser> fileChooser;  // the save dialog of the moment; closes with this object
+    std::unique_ptr<juce::FileChooser> fileChooser;  // the native save dialog of the moment; closes with this object
+    std::shared_ptr<PresetSaveDialog> saveDialog;    // the framework's one, where there is no native one
     std::unique_ptr<juce::SharedResourcePointer<DesktopOpener>> opener;
 };

@@ -9,6 +9,7 @@
 #include "ui/controls/ToggleControl.h"
 #include "ui/main/AboutButton.h"
 #include "ui/main/DesktopOpener.h"
+#include "ui/main/KeyFocusReturn.h"
 #include "ui/main/LockSections.h"
 #include "ui/main/MainMenu.h"
 #include "ui/main/MainPanel.h"
@@ -26,7 +27,9 @@ class ProcessorObj;
 // The editor's top-level component, laid out at 820 x 620 and scaled as a whole by the editor shell. It builds
 // and places every part of the interface, turns the source selector's buttons into drag sources, shows the
 // parameter-lock masks while Ctrl and Alt are held, outlines locked sections, runs the Undo and Redo commands
-// and the 16 ms refresh of everything that moves. Message thread only.
+// and the 16 ms refresh of everything that moves. It takes the keyboard focus back whenever a text edit
+// leaves it nowhere (KeyFocusReturn), so Undo and Redo keep reaching their commands without a click.
+// Message thread only.
 class MainWindow : public juce::Component,
                    public juce::DragAndDropContainer,
                    public juce::ApplicationCommandTarget,
@@ -113,6 +116,7 @@ private:
     static void strokeLockOutline (juce::Graphics&, juce::Rectangle<int>);
 
     juce::ApplicationCommandManager commandManager;
+    KeyFocusReturn keyFocusReturn { *this };
     // The main panel's knobs that take a source, found once: the refresh asks each whether its overlay moved.
     std::vector<ParamPanel*> modulatableKnobs;
 
