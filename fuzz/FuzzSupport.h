@@ -13,36 +13,38 @@
 #include "engine/ProcessorObj.h"
 #include "modulation/SourceTree.h"
 #include "presets/PresetService.h"
+#include "support/ScratchFolder.h"
 
 extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 // What both fuzz targets share: one plug-in instance, prepared and kept for the whole run (as a host
-// keeps it across loads), with HOME in a fresh temporary folder so presets never touch the user's.
+// keeps it across loads), with HOME in a scratch folder of the run's own so presets never touch the user's.
 namespace FuzzSupport
 {
+// Made by mkdtemp (support/ScratchFolder.h): runs side by side, and libFuzzer's worker processes, each
+// have their own. Removed when the run ends through exit().
+inline testsupport::ProcessScratch& scratch()
+{
+    static testsupport::ProcessScratch folder ("orvanel-fuzz");
+    return folder;
+}
+
 inline juce::File home()
 {
-    static const juce::File folder = []
-    {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getChildFile ("orvanel-fuzz-" + juce::String (juce::Time::getCurrentTime().toMilliseconds()));
-        f.createDirectory();
-        setenv ("HOME", f.getFullPathName().toRawUTF8(), 1);
-        return f;
-    }();
-    return folder;
+    return juce::File (juce::String (scratch().home()));
 }
 
 // Never destroyed: the process ends without tearing the framework down, as its statics would otherwise
 // be destroyed in an order its shutdown does not expect.
 inline OrvanelAudioProcessor& processor()
 {
+    // HOME first: the framework may look at it as it starts.
+    home();
     static const auto* juceRunning = new juce::ScopedJuceInitialiser_GUI();
     juce::ignoreUnused (juceRunning);
     static auto* const instance = []
     {
-        home();
         auto* p = new OrvanelAudioProcessor();
         p->processorObj->presetService->showWarning = [] (const juce::String&, const juce::String&) {};
         p->setRateAndBufferSizeDetails (48000.0, 64);
@@ -171,6 +173,7 @@ void writeSeedsIfAsked (WriteSeeds&& write)
         const juce::File dir (juce::File::getCurrentWorkingDirectory().getChildFile (folder));
         dir.createDirectory();
         write (dir);
+        scratch().remove();
         std::_Exit (0);
     }
 }

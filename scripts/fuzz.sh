@@ -42,6 +42,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run() {
   local target=$1 corpus="$dir/corpus/$1" artifacts="$dir/artifacts/$1"
   mkdir -p "$corpus" "$artifacts"
+  # The target makes its scratch folder (with HOME in it) under TMPDIR: one of this run's own, so that
+  # what a crash leaves there goes with it.
+  local scratch
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/orvanel-fuzz-$target.XXXXXX")
+  export TMPDIR="$scratch"
   ORVANEL_FUZZ_SEEDS="$corpus" "$dir/fuzz/$target"
   # Inputs may grow at once (-len_control=0) up to a little past the 4 MB document limit, so that both
   # sides of every size limit are reached.
@@ -50,6 +55,7 @@ run() {
       -timeout=10 -rss_limit_mb=4096 ${FUZZ_SEED:+-seed=$FUZZ_SEED} \
       -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" 2>&1 \
       && echo 0 >"$dir/$target.status" || echo $? >"$dir/$target.status"; } | tee "$dir/$target.log" | grep -v "^#" || true
+  rm -rf "$scratch"
   grep -E "stat::number_of_executed_units|stat::new_units_added" "$dir/$target.log" || true
   # libFuzzer keeps crashing, leaking, slow and timed-out inputs as artifacts; a run that ended otherwise
   # than normally (its start-up failed, say) counts as a finding too.

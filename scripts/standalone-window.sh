@@ -153,7 +153,10 @@ read -r colours commonest < <(measure "$shot" "$width" "$height")
 painted "$shot" "$width" "$height" ||
   fail "the editor shows $colours colours, its commonest on $((commonest / 10)) % of it: nearly blank"
 mkdir -p "$(dirname "$out")"
-cp "$shot" "$out"
+# Copied beside it under a name of its own, then renamed: another run writing the same picture at the same
+# time leaves one whole file.
+part=$(mktemp "$(dirname "$out")/.$(basename "$out").XXXXXX")
+cp "$shot" "$part" && chmod 644 "$part" && mv -f "$part" "$out" || { rm -f "$part"; fail "cannot save the picture to $out"; }
 echo "standalone-window: the editor shows $colours colours, its commonest on $((commonest / 10)) % of it; saved to $out"
 
 # JUCE quits its application on SIGINT, closing the window and the editor as the close button would.

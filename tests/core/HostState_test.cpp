@@ -11,6 +11,7 @@
 #include "core/ProcessorTestSupport.h"
 #include "modulation/SourceTree.h"
 #include "presets/PresetService.h"
+#include "support/ScratchFolder.h"
 
 namespace
 {
@@ -56,19 +57,19 @@ void setDryWet(juce::XmlElement& xml, double value)
 
 struct HostStateTest : ::testing::Test
 {
-    // Presets live under Documents: keep them away from the real home folder.
-    juce::TemporaryFile home;
+    // Presets live under Documents: a home of this test's own, inside the program's scratch folder.
+    juce::File home { juce::String(testsupport::freshScratchFolder("host-state-home-")) };
     juce::String oldHome = juce::SystemStats::getEnvironmentVariable("HOME", {});
 
     void SetUp() override
     {
-        home.getFile().createDirectory();
-        setenv("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+        ASSERT_TRUE(home.isDirectory()) << "no scratch folder under " << testsupport::scratchBase();
+        setenv("HOME", home.getFullPathName().toRawUTF8(), 1);
     }
     void TearDown() override
     {
         setenv("HOME", oldHome.toRawUTF8(), 1);
-        home.getFile().deleteRecursively();
+        home.deleteRecursively();
     }
 };
 } // namespace

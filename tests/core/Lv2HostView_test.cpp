@@ -11,6 +11,7 @@
 #include "core/ProcessorTestSupport.h"
 #include "engine/ProcessorObj.h"
 #include "presets/PresetService.h"
+#include "support/ScratchFolder.h"
 
 namespace
 {
@@ -59,14 +60,15 @@ protected:
         auto source = makeAs (juce::AudioProcessor::wrapperType_Undefined);
         setPlain (*source, "InputGain", -6.0f);
         source->getStateInformation (state);
-        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (folder.isDirectory()) << "no scratch folder under " << testsupport::scratchBase();
         preset = folder.getChildFile ("Gain.brv");
         ASSERT_TRUE (preset.replaceWithText (savedStateText (*source)));
     }
 
     void TearDown() override { folder.deleteRecursively(); }
 
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("lv2-host-view", "");
+    // A folder of this test's own: the cases run as processes side by side.
+    const juce::File folder { juce::String (testsupport::freshScratchFolder ("lv2-host-view-")) };
     juce::File preset;
     juce::MemoryBlock state;
 };

@@ -1,7 +1,7 @@
 #include "HostTestSupport.h"
+#include "support/ScratchFolder.h"
 
 #include <cstdlib>
-#include <unistd.h>
 
 namespace orvanel::host::test
 {
@@ -32,13 +32,10 @@ Shared& shared()
 void makeTestHome()
 {
     auto& s = shared();
-    const auto parent = juce::File (fromEnvironmentOr ("ORVANEL_TEST_TMP", ORVANEL_HOST_TEST_TMP));
-    parent.createDirectory();
-    // CTest runs the cases as parallel processes: one folder per process.
-    s.home = parent.getChildFile ("home-" + juce::String ((int) ::getpid()));
-    s.home.deleteRecursively (false);
-    s.homeIsOurs = s.home.createDirectory().wasOk();
-    ASSERT_TRUE (s.homeIsOurs) << s.home.getFullPathName();
+    // Inside the program's own scratch folder (host_test_main.cpp), under a name no other process holds.
+    s.home = juce::File (juce::String (testsupport::freshScratchFolder ("lv2-home-")));
+    s.homeIsOurs = s.home.isDirectory();
+    ASSERT_TRUE (s.homeIsOurs) << "no scratch folder under " << testsupport::scratchBase();
     ::setenv ("HOME", s.home.getFullPathName().toRawUTF8(), 1);
 
     const auto bundle = builtLv2Bundle();

@@ -4,7 +4,9 @@
 # KIND=Match instead renders the demo with one group of settings through orvanel-render-inprocess
 # (INPROCESS_TOOL: the plug-in's processor in that process), the built VST3 and the LV2 bundle, and
 # compares the three WAVs sample by sample.
-foreach(var TOOL KIND VST3_BINARY_DIR LV2_BUNDLE LV2_URI WORK)
+# Works in WORK, or else in a folder of its own that mktemp makes under WORK_PARENT (TMPDIR, /tmp) and that
+# is removed afterwards: two runs of this test at once (two CTest runs of one build) never share one.
+foreach(var TOOL KIND VST3_BINARY_DIR LV2_BUNDLE LV2_URI)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "RenderToolTest.cmake needs -D${var}=...")
   endif()
@@ -13,7 +15,35 @@ if(KIND STREQUAL "Match" AND NOT DEFINED INPROCESS_TOOL)
   message(FATAL_ERROR "RenderToolTest.cmake needs -DINPROCESS_TOOL=... for KIND=Match")
 endif()
 
-file(REMOVE_RECURSE "${WORK}")
+if(NOT DEFINED WORK)
+  if(NOT DEFINED WORK_PARENT)
+    set(WORK_PARENT "$ENV{TMPDIR}")
+    if(WORK_PARENT STREQUAL "")
+      set(WORK_PARENT /tmp)
+    endif()
+  endif()
+  file(MAKE_DIRECTORY "${WORK_PARENT}")
+  execute_process(COMMAND mktemp -d "${WORK_PARENT}/render-tool-${KIND}.XXXXXX"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE work OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT rc EQUAL 0 OR NOT IS_DIRECTORY "${work}")
+    message(FATAL_ERROR "mktemp could not make a folder under ${WORK_PARENT}")
+  endif()
+  # The checks run in a CMake of their own, so that the folder goes also when one of them fails.
+  set(pass)
+  foreach(var TOOL INPROCESS_TOOL KIND VST3_BINARY_DIR LV2_BUNDLE LV2_URI)
+    if(DEFINED ${var})
+      list(APPEND pass "-D${var}=${${var}}")
+    endif()
+  endforeach()
+  execute_process(COMMAND "${CMAKE_COMMAND}" ${pass} "-DWORK=${work}" -P "${CMAKE_CURRENT_LIST_FILE}"
+    RESULT_VARIABLE rc)
+  file(REMOVE_RECURSE "${work}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the checks in ${work} failed (${rc})")
+  endif()
+  return()
+endif()
+
 file(MAKE_DIRECTORY "${WORK}/home/.lv2")
 set(ENV{HOME} "${WORK}/home")
 

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ScratchFolder.h"
+
 // The host's own X display, and the X headers, come with the framework's X11 declarations (after
 // GoogleTest: the X headers' macros would break it).
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
@@ -526,6 +528,9 @@ TEST (HostXErrors, Lv2LibraryStaysLoadedAfterItsLastInstanceIsRemoved)
 
 int main (int argc, char** argv)
 {
+    // A scratch folder of this run's own, with HOME in it (support/ScratchFolder.h).
+    static testsupport::ProcessScratch scratch { testsupport::programName (argv[0]) };
+
     // As a GTK host: Xlib from several threads, and a handler that ends the process on any X error, set
     // before any plug-in is loaded.
     XInitThreads();

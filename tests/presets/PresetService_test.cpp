@@ -18,6 +18,7 @@
 #include "support/FifoWatchdog.h"
 #include "support/UnprivilegedFileAccess.h"
 #include "support/MessagePump.h"
+#include "support/ScratchFolder.h"
 
 #include "core/ParameterTable.h"
 #include "core/PluginProcessor.h"
@@ -60,12 +61,9 @@ class PresetServiceTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const char* base = std::getenv ("ORVANEL_TEST_TMP");
-        auto parent = base != nullptr ? juce::File (base) : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        parent.createDirectory();
-        // Unique across test processes running in parallel.
-        home = parent.getChildFile ("presets-home-" + juce::Uuid().toDashedString());
-        ASSERT_TRUE (home.createDirectory());
+        // Inside the program's own scratch folder, under a name no other process holds.
+        home = juce::File (juce::String (testsupport::freshScratchFolder ("presets-home-")));
+        ASSERT_TRUE (home.isDirectory()) << "no scratch folder under " << testsupport::scratchBase();
 
         if (const char* old = std::getenv ("HOME"))
             oldHome = old;

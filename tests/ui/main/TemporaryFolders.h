@@ -2,23 +2,21 @@
 
 #include <juce_core/juce_core.h>
 
+#include "support/ScratchFolder.h"
+
 #include <cstdlib>
 #include <optional>
 #include <string>
 
 namespace maintest
 {
-// A fresh folder under the build tree's test folder, removed at the end of the test.
+// A fresh folder inside the program's own scratch folder, removed at the end of the test.
 struct FreshFolder
 {
     explicit FreshFolder (const juce::String& prefix)
+        : folder (juce::String (testsupport::freshScratchFolder ((prefix + "-").toStdString())))
     {
-        const char* base = std::getenv ("ORVANEL_TEST_TMP");
-        auto parent = base != nullptr ? juce::File (base) : juce::File::getSpecialLocation (juce::File::tempDirectory);
-        parent.createDirectory();
-        // Unique across test processes running in parallel.
-        folder = parent.getChildFile (prefix + "-" + juce::Uuid().toDashedString());
-        folder.createDirectory();
+        jassert (folder.isDirectory());
     }
     ~FreshFolder() { folder.deleteRecursively(); }
 

@@ -1,5 +1,8 @@
 #include "ui/support/UiTestSupport.h"
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace uitest
 {
 bool pumpUntil (const std::function<bool()>& pred, int timeoutMs)
@@ -25,11 +28,18 @@ juce::Image snapshot (juce::Component& c, const juce::String& name, float scale)
     auto image = c.createComponentSnapshot (c.getLocalBounds(), true, scale);
     const juce::File dir (ORVANEL_SNAPSHOT_DIR);
     dir.createDirectory();
+    // Written under a name of this process's own and then renamed over <name>.png: two runs of one build
+    // side by side write the same snapshot, and the one kept is whole.
     const auto file = dir.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    if (out.openedOk())
-        juce::PNGImageFormat().writeImageToStream (image, out);
+    const auto part = file.getSiblingFile ("." + file.getFileName() + "." + juce::String ((int) ::getpid()) + "-"
+                                          + juce::Uuid().toDashedString());
+    bool written = false;
+    {
+        juce::FileOutputStream out (part);
+        written = out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+    if (! written || ::rename (part.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+        part.deleteFile();
     return image;
 }
 
