@@ -411,6 +411,23 @@ TEST_F (GestureUndo, ASwitchClickThatAlsoMovesTheDelayIsOneStep)
 // What the host changes while the person holds a knob, and around Undo, is never undone.
 namespace
 {
+// Counts the times the plug-in tells the host its state changed, so that the host marks its project modified.
+struct ProjectModified final : juce::AudioProcessorListener
+{
+    explicit ProjectModified (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~ProjectModified() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.nonParameterStateChanged)
+            ++told;
+    }
+
+    juce::AudioProcessor& processor;
+    std::atomic<int> told { 0 };
+};
+
 class HostUnderGesture : public GestureUndo
 {
 public:
@@ -810,17 +827,7 @@ TEST_F (HostUnderGesture, ThePersonsChangesMarkTheHostsProjectModifiedAndNothing
     if (! uitest::hasDisplay())
         GTEST_SKIP() << "events go through the window's peer";
 
-    struct StateChanges final : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            if (details.nonParameterStateChanged)
-                ++told;
-        }
-        std::atomic<int> told { 0 };
-    } project;
-    processor.addListener (&project);
+    ProjectModified project { processor };
     preset = presetFile();
 
     struct Step
@@ -861,7 +868,6 @@ TEST_F (HostUnderGesture, ThePersonsChangesMarkTheHostsProjectModifiedAndNothing
         else
             EXPECT_EQ (project.told.load(), 0) << step.name;
     }
-    processor.removeListener (&project);
 }
 
 //==============================================================================
@@ -974,19 +980,9 @@ TEST_F (HostUnderGesture, UndoAndRedoLeaveWhatTheHostChangedAfterTheStep)
     if (! uitest::hasDisplay())
         GTEST_SKIP() << "events go through the window's peer";
 
-    struct StateChanges final : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            if (details.nonParameterStateChanged)
-                ++told;
-        }
-        std::atomic<int> told { 0 };
-    } project;
+    ProjectModified project { processor };
 
     open();
-    processor.addListener (&project);
     for (const bool onHostThread : { false, true })
     {
         SCOPED_TRACE (onHostThread ? "automation on a host thread" : "automation on the message thread");
@@ -1043,7 +1039,6 @@ TEST_F (HostUnderGesture, UndoAndRedoLeaveWhatTheHostChangedAfterTheStep)
         expectBalancedGestures (host.events());
         host.clear();
     }
-    processor.removeListener (&project);
 }
 
 //==============================================================================
@@ -1100,17 +1095,7 @@ TEST_F (StaleHistory, ConcurrencyARestoreBetweenAnUndosCheckAndItsWriteRefusesTh
     ASSERT_EQ (plainOf (processor, "Cross"), 1.0f);
     ASSERT_TRUE (bridge().undoManager.canUndo());
 
-    struct StateChanges final : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-        {
-            if (details.nonParameterStateChanged)
-                ++told;
-        }
-        std::atomic<int> told { 0 };
-    } project;
-    processor.addListener (&project);
+    ProjectModified project { processor };
     host.clear();
 
     // A host thread holds the state's lock until the Undo's gesture has begun; a second one then restores,
@@ -1149,7 +1134,6 @@ TEST_F (StaleHistory, ConcurrencyARestoreBetweenAnUndosCheckAndItsWriteRefusesTh
     restoring->join();
     ASSERT_TRUE (marked.load()) << "the restore never marked the history";
     settle();
-    processor.removeListener (&project);
 
     EXPECT_EQ (plainOf (processor, "Cross"), 1.0f) << "the Undo landed on the restored state";
     EXPECT_EQ (stateText (processor), twinStateText (restoredState));
