@@ -77,6 +77,14 @@ public:
         ::setenv ("HOME", homePath.c_str(), 1);
         ::setenv ("TMPDIR", tmpPath.c_str(), 1);
         ::setenv ("ORVANEL_TEST_TMP", tmpPath.c_str(), 1);
+        // What the programs the framework starts keep for themselves goes under HOME too, not where the
+        // user's XDG variables point.
+        for (const char* name : { "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME" })
+            ::unsetenv (name);
+        // The framework asks gsettings for the desktop's theme and scale and leaves it running after 200 ms;
+        // through dconf it would write its cache into HOME, possibly after the folder was removed. The memory
+        // backend gives the same defaults and writes nothing.
+        ::setenv ("GSETTINGS_BACKEND", "memory", 1);
     }
 
     ~ProcessScratch() { remove(); }
