@@ -8,6 +8,7 @@
 #include "HostTestSupport.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 namespace orvanel::host::test::desktop
@@ -94,6 +95,85 @@ inline std::optional<juce::uint64> parentOf (juce::uint64 window)
     if (parent == 0 || info->fromFirstOccurrenceOf ("Parent window id:", false, false).contains ("(the root window)"))
         return std::nullopt;
     return parent;
+}
+
+// The first window inside `window`'s own X window that another connection (the plug-in's) made.
+inline std::optional<juce::uint64> foreignWindowInside (const juce::Component* window)
+{
+    auto* peer = window != nullptr ? window->getPeer() : nullptr;
+    if (peer == nullptr)
+        return std::nullopt;
+    const auto hostWindow = (juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle();
+    const auto tree = runXTool ({ "xwininfo", "-tree", "-id", juce::String (hostWindow) });
+    if (! tree)
+        return std::nullopt;
+    for (const auto& [id, line] : listedWindows (*tree))
+        if (clientOf (id) != clientOf (hostWindow))
+            return id;
+    return std::nullopt;
+}
+
+// The window is mapped at `editor`'s place and at least of its size: before that (on a loaded machine the
+// plug-in's own loop may lag well behind) a press meant for the editor lands on the host's window.
+inline bool coversEditor (juce::uint64 window, const juce::Component& editor)
+{
+    const auto g = geometryOf (window);
+    return g && g->viewable && g->bounds.getPosition() == editor.getScreenPosition()
+           && g->bounds.getWidth() >= editor.getWidth() && g->bounds.getHeight() >= editor.getHeight();
+}
+
+// Shows `window` (titled `title`) in the display's lower right corner, away from where other tests' windows
+// open, and returns once it is on the display, `editor` holds still where the window manager put it (that
+// place then in `origin`: the pointer positions are taken from there) and `pluginWindowReady` holds: input
+// sent before the plug-in's own window is mapped lands on the host's window and is lost. Fails the test when
+// a wait runs out.
+inline void showAndSettle (juce::Component& window, const char* title, const juce::Component& editor,
+                           juce::Point<int>& origin, const std::function<bool()>& pluginWindowReady)
+{
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    window.setTopLeftPosition (juce::jmax (area.getX(), area.getRight() - window.getWidth() - 20),
+                               juce::jmax (area.getY(), area.getBottom() - window.getHeight() - 20));
+    window.setVisible (true);
+    window.toFront (true);
+    ASSERT_TRUE (xdotool ({ "search", "--sync", "--onlyvisible", "--name", juce::String ("^") + title + "$" }))
+        << "the editor's window never became visible on the display";
+    // Where the window manager's moves have settled: the same place over a tenth of a second.
+    const auto settled = [&editor]
+    {
+        const auto before = editor.getScreenPosition();
+        pumpMessages (100);
+        return editor.getScreenPosition() == before;
+    };
+    ASSERT_TRUE (pumpMessagesUntil (settled, 30000)) << "the editor's window kept moving";
+    origin = editor.getScreenPosition();
+    ASSERT_TRUE (pumpMessagesUntil (pluginWindowReady, 30000))
+        << "the plug-in's own window inside the host's never became visible";
+}
+
+// Waits until the X server says the keyboard focus is inside `window` (its own X window or the plug-in's
+// inside it).
+inline bool waitForFocusIn (const juce::Component* window)
+{
+    return pumpMessagesUntil ([window]
+                              {
+                                  auto* peer = window != nullptr ? window->getPeer() : nullptr;
+                                  return peer != nullptr && peer->isFocused();
+                              },
+                              30000);
+}
+
+// The X input focus stays on one window for a fifth of a second: a press into the plug-in's window moves
+// the focus there a little later, and keys sent meanwhile would reach the window it leaves.
+inline bool keyboardFocusSettled()
+{
+    return pumpMessagesUntil ([]
+                              {
+                                  const auto before = runXTool ({ "xdotool", "getwindowfocus" });
+                                  pumpMessages (200);
+                                  const auto after = runXTool ({ "xdotool", "getwindowfocus" });
+                                  return before && after && *before == *after;
+                              },
+                              30000);
 }
 
 // The window that has the X input focus (xdotool's answer), or nothing.

@@ -5,7 +5,7 @@
 // And quick knob turns while the host's audio thread hands every edit back to the plug-in with its next block:
 // each turn is one step of Undo.
 
-#include "HostTestSupport.h"
+#include "HostDesktop.h"
 
 #include <atomic>
 #include <chrono>
@@ -25,6 +25,7 @@ namespace orvanel::host::test
 namespace
 {
 using Clock = std::chrono::steady_clock;
+using namespace desktop;
 
 // A hung run must not hang CI: past the limit it fails and ends the process.
 class Watchdog
@@ -165,43 +166,6 @@ struct GestureCounter final : juce::AudioProcessorListener
 
     std::atomic<int> begun { 0 }, ended { 0 };
 };
-
-// Runs an X tool, pumping the message loop meanwhile (the host's side of the shown editor lives on it).
-// Nothing when it failed; what it printed otherwise.
-std::optional<juce::String> runXTool (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut))
-        return std::nullopt;
-    // A bound for a hung tool, not a pace: on a loaded machine a drag with its pauses can take seconds.
-    const auto end = Clock::now() + std::chrono::seconds (30);
-    while (process.isRunning())
-    {
-        if (Clock::now() > end)
-        {
-            process.kill();
-            return std::nullopt;
-        }
-        pumpMessages (2);
-    }
-    if (process.getExitCode() != 0)
-        return std::nullopt;
-    return process.readAllProcessOutput();
-}
-
-bool xdotool (const juce::StringArray& arguments)
-{
-    juce::StringArray command { "xdotool" };
-    command.addArray (arguments);
-    return runXTool (command).has_value();
-}
-
-// X window ids are a client's base with its own bits below; Xvfb gives each client 21 bits (its default
-// resource-id mask), so the bits above tell which connection made a window.
-juce::uint64 clientOf (juce::uint64 windowId)
-{
-    return windowId >> 21;
-}
 
 // Holds the message thread still while it lives: a message posted to the loop parks the message thread
 // until the holder lets go. JUCE's VST3 hosting does the same with its message-manager lock; this hand-off
@@ -402,90 +366,19 @@ protected:
         return state;
     }
 
-    // In the display's lower right corner, away from where other tests' windows open. Returns once the
-    // window is on the display and holds still where the window manager put it: the pointer positions are
-    // taken from there.
+    // Returns once the window holds still on the display and the plug-in's own window inside it is mapped
+    // at the editor's place (see showAndSettle).
     void showEditor()
     {
         editor.reset (plugin->createEditor());
         ASSERT_NE (editor, nullptr);
         window = std::make_unique<juce::DocumentWindow> (windowTitle, juce::Colours::black, 0);
         window->setContentNonOwned (editor.get(), true);
-        const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-        window->setTopLeftPosition (juce::jmax (area.getX(), area.getRight() - window->getWidth() - 20),
-                                    juce::jmax (area.getY(), area.getBottom() - window->getHeight() - 20));
-        window->setVisible (true);
-        window->toFront (true);
-        ASSERT_TRUE (xdotool ({ "search", "--sync", "--onlyvisible", "--name", juce::String ("^") + windowTitle + "$" }))
-            << "the editor's window never became visible on the display";
-        // Where the window manager's moves have settled: the same place over a tenth of a second.
-        const auto settled = [this]
-        {
-            const auto before = editor->getScreenPosition();
-            pumpMessages (100);
-            return editor->getScreenPosition() == before;
-        };
-        ASSERT_TRUE (pumpMessagesUntil (settled, 30000)) << "the editor's window kept moving";
-        origin = editor->getScreenPosition();
-        // The plug-in draws in a window of its own X connection inside the host's; input sent before that
-        // window is mapped lands on the host's window and is lost. On a loaded machine it comes later.
-        ASSERT_TRUE (pumpMessagesUntil ([this] { return pluginWindowIsViewable(); }, 30000))
-            << "the plug-in's own window inside the host's never became visible";
-    }
-
-    // The first window inside the host's window that another connection (the plug-in's) made.
-    std::optional<juce::uint64> pluginWindow()
-    {
-        auto* peer = window != nullptr ? window->getPeer() : nullptr;
-        if (peer == nullptr)
-            return std::nullopt;
-        const auto hostWindow = (juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle();
-        const auto tree = runXTool ({ "xwininfo", "-tree", "-id", juce::String (hostWindow) });
-        if (! tree)
-            return std::nullopt;
-        for (const auto& line : juce::StringArray::fromLines (*tree))
-        {
-            const auto text = line.trim();
-            if (! text.startsWith ("0x"))
-                continue;
-            const auto id = (juce::uint64) text.upToFirstOccurrenceOf (" ", false, false).getHexValue64();
-            if (id != 0 && clientOf (id) != clientOf (hostWindow))
-                return id;
-        }
-        return std::nullopt;
-    }
-
-    // The plug-in's window is mapped, at the editor's place and of its size: before that (on a loaded
-    // machine its own loop may lag well behind) a press meant for a knob lands on the host's window.
-    bool pluginWindowIsViewable()
-    {
-        const auto id = pluginWindow();
-        if (! id)
-            return false;
-        const auto info = runXTool ({ "xwininfo", "-id", juce::String (*id) });
-        if (! info || ! info->contains ("IsViewable"))
-            return false;
-        const auto field = [&info] (const char* name)
-        {
-            return info->fromFirstOccurrenceOf (name, false, false).trim().getIntValue();
-        };
-        const auto at = editor->getScreenPosition();
-        return field ("Absolute upper-left X:") == at.x && field ("Absolute upper-left Y:") == at.y
-               && field ("Width:") >= editor->getWidth() && field ("Height:") >= editor->getHeight();
-    }
-
-    // The X input focus stays on one window for a fifth of a second: a press into the plug-in's window
-    // moves the focus there a little later, and keys sent meanwhile would reach the window it leaves.
-    bool keyboardFocusSettled()
-    {
-        return pumpMessagesUntil ([]
-                                  {
-                                      const auto before = runXTool ({ "xdotool", "getwindowfocus" });
-                                      pumpMessages (200);
-                                      const auto after = runXTool ({ "xdotool", "getwindowfocus" });
-                                      return before && after && *before == *after;
-                                  },
-                                  30000);
+        showAndSettle (*window, windowTitle, *editor, origin, [this]
+                       {
+                           const auto id = foreignWindowInside (window.get());
+                           return id && coversEditor (*id, *editor);
+                       });
     }
 
     // Clicks the editor's title bar, which brings the window to the front and gives it the keyboard, and
@@ -495,12 +388,7 @@ protected:
     {
         if (! click ({ 140, 30 }))
             return false;
-        return pumpMessagesUntil ([this]
-                                  {
-                                      auto* peer = window != nullptr ? window->getPeer() : nullptr;
-                                      return peer != nullptr && peer->isFocused();
-                                  },
-                                  30000);
+        return waitForFocusIn (window.get());
     }
 
     void closeEditor()

@@ -69,31 +69,14 @@ protected:
         return condition();
     }
 
-    // In the display's lower right corner. Returns once the window holds still where the window manager
-    // put it and the plug-in's own window inside it is mapped at the editor's place: input sent before
-    // that lands on the host's window.
+    // Returns once the window holds still on the display and the plug-in's own window inside it is mapped
+    // at the editor's place (see showAndSettle).
     void showEditor()
     {
         editor.reset (plugin->createEditor());
         ASSERT_NE (editor, nullptr);
         window = std::make_unique<HostEditorWindow> (windowTitle, *editor);
-        const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-        window->setTopLeftPosition (juce::jmax (area.getX(), area.getRight() - window->getWidth() - 20),
-                                    juce::jmax (area.getY(), area.getBottom() - window->getHeight() - 20));
-        window->setVisible (true);
-        window->toFront (true);
-        ASSERT_TRUE (xdotool ({ "search", "--sync", "--onlyvisible", "--name", juce::String ("^") + windowTitle + "$" }))
-            << "the editor's window never became visible on the display";
-        const auto settled = [this]
-        {
-            const auto before = editor->getScreenPosition();
-            pumpMessages (100);
-            return editor->getScreenPosition() == before;
-        };
-        ASSERT_TRUE (pumpMessagesUntil (settled, 30000)) << "the editor's window kept moving";
-        origin = editor->getScreenPosition();
-        ASSERT_TRUE (pumpMessagesUntil ([this] { return pluginWindowIsViewable(); }, 30000))
-            << "the plug-in's own window inside the host's never became visible";
+        showAndSettle (*window, windowTitle, *editor, origin, [this] { return pluginWindowIsViewable(); });
     }
 
     void closeEditor()
@@ -107,31 +90,14 @@ protected:
         pumpMessages (200);
     }
 
-    // The first window inside the host's window that another connection (the plug-in's) made.
-    std::optional<juce::uint64> pluginWindow()
-    {
-        auto* peer = window != nullptr ? window->getPeer() : nullptr;
-        if (peer == nullptr)
-            return std::nullopt;
-        const auto hostWindow = (juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle();
-        const auto tree = runXTool ({ "xwininfo", "-tree", "-id", juce::String (hostWindow) });
-        if (! tree)
-            return std::nullopt;
-        for (const auto& [id, line] : listedWindows (*tree))
-            if (clientOf (id) != clientOf (hostWindow))
-                return id;
-        return std::nullopt;
-    }
-
+    // Keeps the plug-in's window, for the focus and menu queries.
     bool pluginWindowIsViewable()
     {
-        const auto id = pluginWindow();
+        const auto id = foreignWindowInside (window.get());
         if (! id)
             return false;
         pluginWindowId = *id;
-        const auto g = geometryOf (*id);
-        return g && g->viewable && g->bounds.getPosition() == editor->getScreenPosition()
-               && g->bounds.getWidth() >= editor->getWidth() && g->bounds.getHeight() >= editor->getHeight();
+        return coversEditor (*id, *editor);
     }
 
     // A window of the plug-in's own connection directly on the screen (a menu it opened), with its place.
@@ -159,13 +125,7 @@ protected:
     // Waits until the X server says the focus is inside the host's window (its own or the plug-in's).
     bool takeFocus()
     {
-        return clickTitle()
-               && pumpMessagesUntil ([this]
-                                     {
-                                         auto* peer = window != nullptr ? window->getPeer() : nullptr;
-                                         return peer != nullptr && peer->isFocused();
-                                     },
-                                     30000);
+        return clickTitle() && waitForFocusIn (window.get());
     }
 
     // Pointer positions in the editor's 820 x 620 layout, on the screen.
