@@ -8,6 +8,11 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
+# Programs the builds run (the LV2 manifest helper) reach no X server: with DISPLAY unset, the framework
+# falls back to display :0, which a test's private display (scripts/with-display.sh) may hold and close
+# under them. An empty DISPLAY means none; with-display.sh still gives every test run a display of its own.
+export DISPLAY=
+
 jobs=$(nproc)
 BUILD_DIR=${BUILD_DIR:-build}
 started=$SECONDS
