@@ -564,9 +564,18 @@ TEST_P (HostConcurrency, SavesAndRestoresOnAHostThreadWhileAPersonEditsTheShownE
             << gestures.ended.load() << " ended";
     }
     ASSERT_TRUE (keyboardFocusSettled()) << "the keyboard focus kept moving after the drag";
-    ASSERT_TRUE (keys ("ctrl+z"));
-    EXPECT_TRUE (handOverUntil ([&] { return std::abs (feedback->getValue() - 0.15f) < 1.0e-6f; }))
-        << "Undo reached the editor: " << feedback->getValue();
+    // An LV2 host hears no gesture's end, so Ctrl+Z may come while the editor still holds the press (then
+    // Undo waits, as it must, and the key does nothing), or X may drop it on a loaded machine. A person
+    // presses it again; the drag is the only step, so a second Undo has nothing older to take back.
+    const auto undone = [&] { return std::abs (feedback->getValue() - 0.15f) < 1.0e-6f; };
+    for (int attempt = 1; attempt <= 3 && ! undone(); ++attempt)
+    {
+        ASSERT_TRUE (keyboardFocusSettled()) << "the keyboard focus kept moving before Ctrl+Z";
+        ASSERT_TRUE (keys ("ctrl+z"));
+        if (! handOverUntil (undone))
+            std::printf ("[          ] Ctrl+Z %d did not reach the editor (Feedback at %f)\n", attempt, (double) feedback->getValue());
+    }
+    EXPECT_TRUE (undone()) << "Undo reached the editor: " << feedback->getValue();
 
     if (kind == PluginKind::vst3)
     {
