@@ -790,7 +790,7 @@ TEST_P (HostConcurrencyFastDrags, EachFastKnobTurnIsOneUndoStepWhileTheHostEchoe
         Turn turn;
         turn.before = feedback->getValue();
         // 64 pixels are about a quarter of the knob's travel: up from the lower half, down from the upper.
-        const auto to = feedbackKnob + juce::Point<int> (0, turn.before < 0.5f ? -movesPerTurn : movesPerTurn);
+        auto to = feedbackKnob + juce::Point<int> (0, turn.before < 0.5f ? -movesPerTurn : movesPerTurn);
         const int handedBefore = watched->handedBack.load(), heldBefore = watched->handedBackWhileHeld.load(),
                   overtakenBefore = watched->overtaken.load();
 
@@ -800,6 +800,14 @@ TEST_P (HostConcurrencyFastDrags, EachFastKnobTurnIsOneUndoStepWhileTheHostEchoe
         bool heard = false;
         for (int attempt = 1; attempt <= 3 && ! heard; ++attempt)
         {
+            if (attempt > 1)
+            {
+                // An attempt the host heard late may still have turned the knob, as a step of its own: the
+                // next one is a drag of its own, and its Undo gives back the value from before it.
+                waitFor (noGestureOpen);
+                turn.before = feedback->getValue();
+                to = feedbackKnob + juce::Point<int> (0, turn.before < 0.5f ? -movesPerTurn : movesPerTurn);
+            }
             const int begunBefore = watched->begun.load();
             ASSERT_TRUE (drag (feedbackKnob, to, movesPerTurn, nullptr));
             heard = waitFor ([&] { return watched->begun.load() > begunBefore && noGestureOpen(); });
