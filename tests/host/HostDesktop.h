@@ -8,6 +8,7 @@
 #include "HostTestSupport.h"
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <optional>
 
@@ -174,6 +175,75 @@ inline bool keyboardFocusSettled()
                                   return before && after && *before == *after;
                               },
                               30000);
+}
+
+// Where the X server has the pointer now.
+inline std::optional<juce::Point<int>> pointerPosition()
+{
+    const auto answer = runXTool ({ "xdotool", "getmouselocation", "--shell" });
+    if (! answer)
+        return std::nullopt;
+    const auto field = [&answer] (const char* name)
+    {
+        return answer->fromFirstOccurrenceOf (name, false, false).upToFirstOccurrenceOf ("\n", false, false)
+            .trim().getIntValue();
+    };
+    return juce::Point<int> { field ("X="), field ("Y=") };
+}
+
+// The pointer is at `at` and nothing moves it away for half a second. A plug-in's window may move the
+// pointer itself (a value box puts it back where it was pressed), and on a loaded machine it does so late.
+inline bool pointerStaysAt (juce::Point<int> at)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (500);
+    do
+    {
+        if (pointerPosition() != at)
+            return false;
+        pumpMessages (50);
+    } while (std::chrono::steady_clock::now() < end);
+    return pointerPosition() == at;
+}
+
+// Moves the pointer to `at` (on the screen) and returns once it rests there; when something moved it away
+// meanwhile, it is moved there again, at most three times.
+inline bool movePointerTo (juce::Point<int> at)
+{
+    for (int attempt = 1; attempt <= 3; ++attempt)
+    {
+        if (! xdotool ({ "mousemove", juce::String (at.x), juce::String (at.y) }))
+            return false;
+        if (pumpMessagesUntil ([at] { return pointerPosition() == at; }, 10000) && pointerStaysAt (at))
+            return true;
+        std::printf ("[          ] the pointer did not stay at %d, %d (move %d)\n", at.x, at.y, attempt);
+    }
+    return false;
+}
+
+// A person's click at `at` (on the screen): the pointer comes to the place and rests there, then the button
+// is pressed and released.
+inline bool clickAt (juce::Point<int> at)
+{
+    return movePointerTo (at) && xdotool ({ "mousedown", "1", "sleep", "0.05", "mouseup", "1" });
+}
+
+// The window's place on the screen once it holds still (the same over a fifth of a second), or nothing
+// when it is not viewable within the bound.
+inline std::optional<juce::Rectangle<int>> settledPlaceOf (juce::uint64 window, int timeoutMs = 30000)
+{
+    std::optional<juce::Rectangle<int>> place;
+    pumpMessagesUntil ([&]
+                       {
+                           const auto before = geometryOf (window);
+                           pumpMessages (200);
+                           const auto after = geometryOf (window);
+                           if (before && after && before->viewable && after->viewable
+                               && before->bounds == after->bounds)
+                               place = after->bounds;
+                           return place.has_value();
+                       },
+                       timeoutMs);
+    return place;
 }
 
 // The window that has the X input focus (xdotool's answer), or nothing.

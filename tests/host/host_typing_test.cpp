@@ -100,8 +100,8 @@ protected:
         return coversEditor (*id, *editor);
     }
 
-    // A window of the plug-in's own connection directly on the screen (a menu it opened), with its place.
-    std::optional<juce::Rectangle<int>> pluginMenuWindow()
+    // A window of the plug-in's own connection directly on the screen (a menu it opened).
+    std::optional<juce::uint64> pluginMenuWindow()
     {
         const auto children = runXTool ({ "xwininfo", "-root", "-children" });
         if (! children || pluginWindowId == 0)
@@ -109,7 +109,31 @@ protected:
         for (const auto& [id, line] : listedWindows (*children))
             if (clientOf (id) == clientOf (pluginWindowId))
                 if (const auto g = geometryOf (id); g && g->viewable && g->bounds.getHeight() > 40)
-                    return g->bounds;
+                    return id;
+        return std::nullopt;
+    }
+
+    // The place of the plug-in's menu once it is open and holds still, or nothing within `timeoutMs`.
+    std::optional<juce::Rectangle<int>> openMenuPlace (int timeoutMs)
+    {
+        std::optional<juce::uint64> menu;
+        if (! pumpMessagesUntil ([&] { return (menu = pluginMenuWindow()).has_value(); }, timeoutMs))
+            return std::nullopt;
+        return settledPlaceOf (*menu, 10000);
+    }
+
+    // The preset bar's name opens its menu. A press that reaches the plug-in before its loop is ready for it
+    // is lost as a person's would be: the name is clicked again, at most three times.
+    std::optional<juce::Rectangle<int>> openPresetMenu()
+    {
+        for (int attempt = 1; attempt <= 3; ++attempt)
+        {
+            if (! click ({ 410, 28 }))
+                return std::nullopt;
+            if (const auto place = openMenuPlace (10000))
+                return place;
+            std::printf ("[          ] click %d on the preset name opened no menu\n", attempt);
+        }
         return std::nullopt;
     }
 
@@ -118,8 +142,7 @@ protected:
     bool clickTitle()
     {
         const auto top = window->getContentComponent()->getScreenPosition();
-        return xdotool ({ "mousemove", juce::String (top.x + 140), juce::String (top.y - 12), "sleep", "0.2",
-                          "mousedown", "1", "mouseup", "1" });
+        return clickAt ({ top.x + 140, top.y - 12 });
     }
 
     // Waits until the X server says the focus is inside the host's window (its own or the plug-in's).
@@ -128,20 +151,13 @@ protected:
         return clickTitle() && waitForFocusIn (window.get());
     }
 
-    // Pointer positions in the editor's 820 x 620 layout, on the screen.
-    juce::String x (int editorX) const { return juce::String (origin.x + editorX); }
-    juce::String y (int editorY) const { return juce::String (origin.y + editorY); }
+    // A place in the editor's 820 x 620 layout, on the screen.
+    juce::Point<int> onScreen (juce::Point<int> inEditor) const { return origin + inEditor; }
 
-    // A person's click: the pointer comes to the place, rests there, presses and releases.
+    // A person's click in the editor: the pointer comes to the place, rests there, presses and releases.
     bool click (juce::Point<int> at)
     {
-        return xdotool ({ "mousemove", x (at.x), y (at.y), "sleep", "0.2", "mousedown", "1", "sleep", "0.05", "mouseup", "1" });
-    }
-
-    bool clickOnScreen (juce::Point<int> at)
-    {
-        return xdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "sleep", "0.2", "mousedown", "1",
-                          "sleep", "0.05", "mouseup", "1" });
+        return clickAt (onScreen (at));
     }
 
     // Types as a person does a moment after the click: each key held for a few hundredths of a second.
@@ -180,8 +196,7 @@ protected:
         const auto at = window->strip().getScreenBounds().getCentre();
         for (int attempt = 1; attempt <= 3; ++attempt)
         {
-            if (! xdotool ({ "mousemove", juce::String (at.x), juce::String (at.y), "sleep", "0.2", "mousedown", "1",
-                             "mouseup", "1" }))
+            if (! clickAt (at))
                 return false;
             if (pumpMessagesUntil ([this] { return ! xFocusIsInThePlugin(); }, 10000))
                 return true;
@@ -208,6 +223,26 @@ protected:
         return true;
     }
 
+    // Shows the panel's value box (the pointer over the panel) and clicks it. The box clicked before puts
+    // the pointer back where it was pressed, and on a loaded machine that can come after the pointer has
+    // moved on: the press then goes to that box, and the pointer ends up there once it lets go. Then that
+    // box's edit is left with Escape (its value stays) and the click is made again, at most three times.
+    bool clickValueBox (juce::Point<int> panel, juce::Point<int> box)
+    {
+        for (int attempt = 1; attempt <= 3; ++attempt)
+        {
+            if (! movePointerTo (onScreen (panel)) || ! click (box))
+                return false;
+            if (pumpMessagesUntil ([&] { return pointerStaysAt (onScreen (box)); }, 5000))
+                return true;
+            std::printf ("[          ] click %d on the value box at %d, %d went to another box\n", attempt, box.x,
+                         box.y);
+            if (! key ("Escape"))
+                return false;
+        }
+        return false;
+    }
+
     // A person who worked in the editor before (a click on DryWet's value box), then in the host (its strip
     // above the editor), types 1.5 into Feedback's value box and confirms with Enter; Feedback (0 .. 2) then stands at
     // 0.75 and DryWet where it was.
@@ -220,12 +255,11 @@ protected:
         ASSERT_NEAR (feedback->getValue(), 0.25f, 1.0e-6f) << "Feedback starts at its default, 0.5 of 0 .. 2";
         const auto dryWetBefore = dryWet->getValue();
 
-        ASSERT_TRUE (xdotool ({ "mousemove", x (dryWetPanel.x), y (dryWetPanel.y) }));
-        ASSERT_TRUE (click (dryWetValueBox));
+        ASSERT_TRUE (clickValueBox (dryWetPanel, dryWetValueBox)) << "the click on DryWet's value box went elsewhere";
         ASSERT_TRUE (clickHostStrip()) << "the host's window never took the keyboard from the plug-in";
 
-        ASSERT_TRUE (xdotool ({ "mousemove", x (feedbackPanel.x), y (feedbackPanel.y) }));
-        ASSERT_TRUE (click (feedbackValueBox));
+        ASSERT_TRUE (clickValueBox (feedbackPanel, feedbackValueBox))
+            << "the click on Feedback's value box kept going to another box";
         ASSERT_TRUE (type ("1.5"));
         ASSERT_TRUE (key ("Return"));
         EXPECT_TRUE (handOverUntil ([&] { return std::abs (feedback->getValue() - 0.75f) < 1.0e-4f; }))
@@ -257,20 +291,23 @@ TEST_P (HostTyping, AddNewSavesThePresetUnderTheTypedName)
     ASSERT_NO_FATAL_FAILURE (showEditor());
     ASSERT_TRUE (takeFocus()) << "the editor's window never took the keyboard focus after a click on it";
 
-    // The preset bar's name opens its menu, a window of the plug-in's own; "Add New" is its first entry. A
-    // press that reaches the plug-in before its loop is ready for it is lost as a person's would be: the
-    // name is clicked again, at most three times.
-    std::optional<juce::Rectangle<int>> menu;
-    for (int attempt = 1; attempt <= 3 && ! menu; ++attempt)
+    // "Add New" is the first entry of the preset menu. It makes the user folder, then shows the dialog (in
+    // the editor, its name field with the keyboard) in the same call. A click on it that did nothing (the
+    // menu not yet following the pointer) is made again on the menu still open, or on the menu opened again
+    // when it closed, at most three times.
+    bool addNewRan = false;
+    for (int attempt = 1; attempt <= 3 && ! addNewRan; ++attempt)
     {
-        ASSERT_TRUE (click ({ 410, 28 }));
-        if (! pumpMessagesUntil ([&] { return (menu = pluginMenuWindow()).has_value(); }, 10000))
-            std::printf ("[          ] click %d on the preset name opened no menu\n", attempt);
+        auto menu = openMenuPlace (0);
+        if (! menu)
+            menu = openPresetMenu();
+        ASSERT_TRUE (menu.has_value()) << "the preset menu never opened";
+        ASSERT_TRUE (clickAt ({ menu->getCentreX(), menu->getY() + 20 }));
+        addNewRan = pumpMessagesUntil ([&] { return userFolder.isDirectory(); }, 15000);
+        if (! addNewRan)
+            std::printf ("[          ] click %d on \"Add New\" did nothing\n", attempt);
     }
-    ASSERT_TRUE (menu.has_value()) << "the preset menu never opened";
-    ASSERT_TRUE (clickOnScreen ({ menu->getCentreX(), menu->getY() + 20 }));
-    // "Add New" makes the user folder, then shows the dialog in the same call.
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return userFolder.isDirectory(); }, 30000)) << "\"Add New\" never ran";
+    ASSERT_TRUE (addNewRan) << "\"Add New\" never ran";
 
     ASSERT_TRUE (click (nameField));
     ASSERT_TRUE (type ("Night Drive"));
