@@ -570,6 +570,12 @@ TEST_P (HostConcurrency, SavesAndRestoresOnAHostThreadWhileAPersonEditsTheShownE
     const auto undone = [&] { return std::abs (feedback->getValue() - 0.15f) < 1.0e-6f; };
     for (int attempt = 1; attempt <= 3 && ! undone(); ++attempt)
     {
+        // Again as a person would: a click on the editor first, which gives it the keys (and ends a press
+        // whose release X lost).
+        if (attempt > 1)
+        {
+            ASSERT_TRUE (takeFocus()) << "the editor's window never took the keyboard focus after a click on it";
+        }
         ASSERT_TRUE (keyboardFocusSettled()) << "the keyboard focus kept moving before Ctrl+Z";
         ASSERT_TRUE (keys ("ctrl+z"));
         if (! handOverUntil (undone))
