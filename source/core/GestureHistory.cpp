@@ -174,11 +174,6 @@ void GestureHistory::recordHostValue (int parameterIndex, float normalised, std:
         hostValues[(size_t) parameterIndex].store (wordOf (serial, normalised));
 }
 
-void GestureHistory::hostChanged (const juce::AudioProcessorParameter& parameter)
-{
-    recordHostValue (parameter.getParameterIndex(), parameter.getValue(), hostSerial.fetch_add (1) + 1);
-}
-
 void GestureHistory::hostChangedAll()
 {
     const auto serial = hostSerial.fetch_add (1) + 1;

@@ -33,7 +33,7 @@
 // only while the history is current (UndoHistory::mayApply), and only to a parameter that still holds the
 // value the step left: one the host changed since keeps the host's value (the step passes over it).
 //
-// Message thread only, but for hostChanged, for the parameters' notifications (any thread, lock-free) and
+// Message thread only, but for hostChangedAll, for the parameters' notifications (any thread, lock-free) and
 // for endOpenGestures, which hands an ending on another thread to the message thread.
 class GestureHistory : private juce::AudioProcessorParameter::Listener, private juce::AsyncUpdater
 {
@@ -77,9 +77,9 @@ public:
     // Whether the person holds a parameter's control. Message thread.
     bool hasOpenGesture() const noexcept { return openGestures > 0; }
 
-    // The host (or a replacement of the whole state) set these parameters to the values they hold now.
-    // Any thread; lock-free. Replacements call it under the state's lock, in the same step as their swap.
-    void hostChanged (const juce::AudioProcessorParameter& parameter);
+    // A replacement of the whole state set every parameter to the value it holds now. Any thread;
+    // lock-free. Replacements call it under the state's lock, in the same step as their swap (their
+    // parameters tell their listeners only after the lock is released).
     void hostChangedAll();
 
     // Whether normalised is an echo of the person's on that parameter (see above). Any thread; lock-free.

@@ -266,9 +266,9 @@ bool ValueTreeHandler::notifyHostOfMidiPitch()
         return false;
 
     // The tree takes the value and its listener (this bridge) converts it once more, to the same times.
-    // The note comes from the host: a person holding the Pitch knob meanwhile starts their step from it.
+    // The note comes from the host (the undo recorder hears it as such): a person holding the Pitch knob
+    // meanwhile starts their step from it.
     pitchParameter->setValueNotifyingHost (value);
-    gestureHistory.hostChanged (*pitchParameter);
 
     // A newer note that arrived meanwhile stays for the next round.
     auto expected = value;
